@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/error_report.h"
+#include "engine/mask.h"
+#include "run/mask_file.h"
+#include "run/output_path.h"
+
+namespace veilmark {
+
+inline constexpr std::string_view kNoFilesAdded = "No files added.";
+inline constexpr std::string_view kFolderDoesNotExist =
+    "Folder does not exist. Please select another folder.";
+inline constexpr std::string_view kDone = "Done.";
+
+// What the run reads afresh at each entry (changes during a run count from the next entry).
+struct RunOptions {
+    MaskMode mask = MaskMode::FullMask;
+    OutputMode output = OutputMode::ChosenFolder;
+    std::string outputFolder;
+};
+
+class RunOptionsProvider {
+public:
+    virtual ~RunOptionsProvider() = default;
+    virtual RunOptions CurrentOptions() = 0;
+};
+
+// What a front end hears of a run. Called on the run's thread; Report and Message return only
+// when the user has acknowledged them.
+class RunObserver : public Reporter {
+public:
+    // Entry number (from 1), the entry count, and the entry's file name.
+    virtual void OnProgress(int entry, int count, std::string_view fileName) = 0;
+    // One of kNoFilesAdded, kFolderDoesNotExist, kDone.
+    virtual void OnMessage(std::string_view text) = 0;
+    // A file's masked copy is complete.
+    virtual void OnFileDone(std::string_view input, std::string_view output,
+                            const FileCounts& counts) {
+        (void)input, (void)output, (void)counts;
+    }
+    // The run is over (after any message); the resting state may be restored.
+    virtual void OnEnd() = 0;
+};
+
+struct RunSummary {
+    int filesWritten = 0;
+    int filesFailed = 0;
+    std::uint64_t occurrences = 0;
+    bool stopped = false;
+};
+
+// The anonymizing run over a snapshot of the list's paths. One run at a time per object.
+class AnonymizingRun {
+public:
+    // Claims the run; false when one is already in progress (a second click does nothing).
+    bool TryBegin();
+    bool InProgress() const { return inProgress_.load(); }
+
+    // Runs a claimed run to its end and releases the claim. Failures of an entry are reported
+    // with the run's origin text and step, and the run goes on with the next entry.
+    RunSummary Execute(const std::vector<std::string>& paths, RunOptionsProvider& options,
+                       RunObserver& observer);
+
+    // Asks a run to stop between chunks; it ends without a message, leaving no temporary file.
+    void RequestStop() { stop_.store(true); }
+
+private:
+    std::atomic<bool> inProgress_{false};
+    std::atomic<bool> stop_{false};
+};
+
+}  // namespace veilmark
