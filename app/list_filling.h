@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "engine/error_report.h"
+
+namespace veilmark {
+
+class BusySign;
+class Dialogs;
+class FileListModel;
+class FolderFileCollector;
+class SettingsStore;
+
+// The ways of filling the list that the window's buttons and drops start: the open-file dialog,
+// a folder's files by extension, dropped files and folders, and the sample files.
+class ListFilling : public QObject {
+    Q_OBJECT
+public:
+    // buttonReporter shows "Application Error" reports on the window's thread; scanReporter shows
+    // the folder scan's reports (titled with the application title) and may be called from a
+    // worker thread, returning once the user has pressed OK.
+    ListFilling(FileListModel& list, Dialogs& dialogs, SettingsStore& settings, BusySign& busy,
+                Reporter& buttonReporter, Reporter& scanReporter, const QString& appFolder,
+                QObject* parent = nullptr);
+    ~ListFilling() override;
+
+    void AddFiles();                        // "Add Text File(s)"
+    void AddFolder();                       // "Add All Text File(s) In Folder"
+    void Drop(const QStringList& paths);    // files and folders dropped on the list
+    void LoadSamples();                     // "Load Sample/Example Files"
+
+    // True while a folder add or a folder drop is collecting files.
+    bool IsCollecting() const;
+    // Stops any collection at once (the window is closing).
+    void Stop();
+
+signals:
+    void CollectingFinished();
+
+private:
+    FileListModel& list_;
+    Dialogs& dialogs_;
+    SettingsStore& settings_;
+    BusySign& busy_;
+    Reporter& buttonReporter_;
+    Reporter& scanReporter_;
+    QString appFolder_;
+    FolderFileCollector* collector_ = nullptr;
+};
+
+}  // namespace veilmark
