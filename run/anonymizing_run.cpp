@@ -1,0 +1,169 @@
+#include "run/anonymizing_run.h"
+
+#include <memory>
+#include <optional>
+
+#include "files/paths.h"
+#include "run/file_masking.h"
+#include "run/same_file.h"
+
+namespace veilmark {
+namespace {
+
+// Releases the claim once, at the last step or on any way out that an exception takes; never
+// later, when another run may have claimed it already.
+class Claim {
+public:
+    explicit Claim(std::atomic<bool>& inProgress) : inProgress_(inProgress) {}
+    ~Claim() { Release(); }
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+
+    void Release() {
+        if (held_) {
+            held_ = false;
+            inProgress_.store(false);
+        }
+    }
+
+private:
+    std::atomic<bool>& inProgress_;
+    bool held_ = true;
+};
+
+// The run's numbered steps, where a stop request ends a step without a report of its own.
+class RunSteps {
+public:
+    explicit RunSteps(Reporter& reporter) : procedure_(origin::kStartRun, reporter) {}
+
+    // True when the step completed: false after a reported failure or a stop.
+    template <class Action>
+    bool Step(int number, Action&& action) {
+        bool stoppedHere = false;
+        const bool done = procedure_.Step(number, [&] {
+            try {
+                action();
+            } catch (const RunStopped&) {
+                stoppedHere = true;
+            }
+        });
+        stopped_ = stopped_ || stoppedHere;
+        return done && !stoppedHere;
+    }
+
+    bool Stopped() const { return stopped_; }
+    void MarkStopped() { stopped_ = true; }
+
+private:
+    StepProcedure procedure_;
+    bool stopped_ = false;
+};
+
+struct EntryResult {
+    bool written = false;
+    std::string output;
+    FileCounts counts;
+};
+
+// One entry, steps 118 to 154; the first failing step skips the rest of the entry.
+EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int count,
+                      RunOptionsProvider& options, RunObserver& observer,
+                      const std::atomic<bool>& stop) {
+    EntryResult result;
+    RunOptions current;
+    std::unique_ptr<FileMasking> masking;
+    result.written = steps.Step(118, [] {}) && steps.Step(120, [&] {
+        observer.OnProgress(entry, count, GetFileName(input));
+    }) && steps.Step(126, [&] {
+        current = options.CurrentOptions();
+    }) && steps.Step(current.output == OutputMode::ChosenFolder ? 128 : 132, [&] {
+        result.output = OutputPathFor(input, current.output, current.outputFolder);
+    }) && steps.Step(136, [&] {
+        // Checked first: deleting an output that is the input would lose it.
+        EnsureOutputIsNotInput(input, result.output);
+        KillFile(result.output);
+    }) && steps.Step(140, [&] {
+        masking = std::make_unique<FileMasking>(input, kDefaultChunkUnits, &stop, observer);
+        masking->ListAddresses();
+    }) && steps.Step(154, [&] {
+        result.counts = masking->WriteMaskedCopy(result.output, current.mask);
+    });
+    return result;
+}
+
+}  // namespace
+
+bool AnonymizingRun::TryBegin() {
+    bool expected = false;
+    if (!inProgress_.compare_exchange_strong(expected, true)) {
+        return false;
+    }
+    stop_.store(false);
+    return true;
+}
+
+RunSummary AnonymizingRun::Execute(const std::vector<std::string>& paths,
+                                   RunOptionsProvider& options, RunObserver& observer) {
+    RunSteps steps(observer);
+    RunSummary summary;
+
+    steps.Step(100, [] {});
+    // A caller that did not claim the run through TryBegin claims it here.
+    if (!inProgress_.load()) {
+        steps.Step(102, [] {});
+        steps.Step(104, [&] { TryBegin(); });
+    }
+    Claim claim(inProgress_);
+
+    std::optional<std::string_view> message;
+    bool outputFolderUsable = false;
+    if (paths.empty()) {
+        steps.Step(106, [] {});
+        message = kNoFilesAdded;
+    } else if (!steps.Step(108, [&] {
+                   const RunOptions current = options.CurrentOptions();
+                   outputFolderUsable =
+                       current.output == OutputMode::SourceFolder || IsFolder(current.outputFolder);
+               })) {
+        // Reported; without options there is nothing sound to run with.
+    } else if (!outputFolderUsable) {
+        message = kFolderDoesNotExist;
+    } else {
+        const int count = static_cast<int>(paths.size());
+        for (int entry = 1; entry <= count; ++entry) {
+            if (stop_.load()) {
+                steps.MarkStopped();
+            }
+            if (steps.Stopped()) {
+                break;
+            }
+            const std::string& input = paths[static_cast<std::size_t>(entry) - 1];
+            const EntryResult result =
+                MaskEntry(steps, input, entry, count, options, observer, stop_);
+            if (steps.Stopped()) {
+                break;
+            }
+            if (result.written) {
+                ++summary.filesWritten;
+                summary.occurrences += result.counts.occurrences;
+                steps.Step(156, [&] { observer.OnFileDone(input, result.output, result.counts); });
+            } else {
+                ++summary.filesFailed;
+            }
+        }
+        if (!steps.Stopped()) {
+            message = kDone;
+        }
+    }
+
+    if (message) {
+        const int number = *message == kDone ? 168 : *message == kFolderDoesNotExist ? 170 : 172;
+        steps.Step(number, [&] { observer.OnMessage(*message); });
+    }
+    summary.stopped = steps.Stopped();
+    steps.Step(174, [&] { claim.Release(); });
+    observer.OnEnd();
+    return summary;
+}
+
+}  // namespace veilmark

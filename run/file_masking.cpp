@@ -1,0 +1,152 @@
+#include "run/file_masking.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/text_masker.h"
+#include "run/same_file.h"
+#include "run/temporary_file.h"
+
+namespace veilmark {
+namespace {
+
+constexpr int kTemporaryNameAttempts = 100;
+
+[[noreturn]] void ThrowInputChanged(const std::string& input) {
+    throw std::runtime_error(input + ": the file changed while it was being masked");
+}
+
+// Creates the writer on a fresh temporary name, trying again while a name is taken. The guard
+// exists before the file, so no outcome leaves it behind.
+std::unique_ptr<TextWriter> CreateTemporary(const std::string& output, TextFormat format,
+                                            std::unique_ptr<TemporaryFileGuard>& guard) {
+    for (int attempt = 1;; ++attempt) {
+        std::string name = TemporaryNameFor(output);
+        try {
+            auto writer = std::make_unique<TextWriter>(name, format);
+            guard = std::make_unique<TemporaryFileGuard>(std::move(name));
+            return writer;
+        } catch (const std::system_error& e) {
+            if (e.code() == std::errc::file_exists && attempt < kTemporaryNameAttempts) {
+                continue;
+            }
+            // The hidden name means nothing to the user; the output's folder is what failed.
+            throw std::system_error(e.code(), output);
+        }
+    }
+}
+
+template <class Action>
+void DispatchOnWidth(TextFormat format, Action&& action) {
+    switch (UnitWidth(format)) {
+        case 1:
+            action.template operator()<char>();
+            break;
+        case 2:
+            action.template operator()<char16_t>();
+            break;
+        default:
+            action.template operator()<char32_t>();
+            break;
+    }
+}
+
+}  // namespace
+
+FileMasking::FileMasking(const std::string& input, std::size_t chunkUnits,
+                         const std::atomic<bool>* stop, Reporter& engineReporter)
+    : input_(input), reader_(input, chunkUnits), stop_(stop), engineReporter_(&engineReporter) {}
+
+void FileMasking::ThrowIfStopped() const {
+    if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+        throw RunStopped{};
+    }
+}
+
+template <CodeUnit Unit>
+void FileMasking::ListPass() {
+    StreamingLister<Unit> lister(seen_, found_, *engineReporter_);
+    std::basic_string<Unit> chunk;
+    for (ThrowIfStopped(); reader_.template Next<Unit>(chunk); ThrowIfStopped()) {
+        listedUnits_ += chunk.size();
+        lister.Feed(chunk);
+    }
+    lister.Finish();
+}
+
+void FileMasking::ListAddresses() {
+    seen_.Clear();
+    found_.clear();
+    listedUnits_ = 0;
+    reader_.Rewind();
+    DispatchOnWidth(reader_.Format(), [this]<class Unit>() { ListPass<Unit>(); });
+    listedTrailing_ = reader_.TrailingBytes();
+    listed_ = true;
+}
+
+template <CodeUnit Unit>
+std::uint64_t FileMasking::WritePass(TextWriter& writer, MaskMode mode) {
+    const AddressTable table(found_, mode, *engineReporter_);
+    std::basic_string<Unit> chunk;
+    std::uint64_t units = 0;
+    auto nextChunk = [&] {
+        ThrowIfStopped();
+        if (!reader_.template Next<Unit>(chunk)) {
+            return false;
+        }
+        units += chunk.size();
+        if (units > listedUnits_) {
+            ThrowInputChanged(input_);
+        }
+        return true;
+    };
+
+    std::uint64_t occurrences = 0;
+    if (table.empty()) {
+        // Nothing to replace: the copy is the input, chunk for chunk.
+        while (nextChunk()) {
+            writer.Write(std::basic_string_view<Unit>(chunk));
+        }
+    } else {
+        StreamingMasker<Unit> masker(table);
+        while (nextChunk()) {
+            writer.Write(masker.Feed(chunk));
+        }
+        writer.Write(masker.Finish());
+        occurrences = masker.Occurrences();
+    }
+    if (units != listedUnits_ || reader_.TrailingBytes() != listedTrailing_) {
+        ThrowInputChanged(input_);
+    }
+    return occurrences;
+}
+
+FileCounts FileMasking::WriteMaskedCopy(const std::string& output, MaskMode mode) {
+    if (!listed_) {
+        ListAddresses();
+    }
+    EnsureOutputIsNotInput(input_, output);
+
+    std::unique_ptr<TemporaryFileGuard> guard;
+    std::unique_ptr<TextWriter> writer = CreateTemporary(output, reader_.Format(), guard);
+    reader_.Rewind();
+
+    FileCounts counts;
+    counts.addresses = found_.size();
+    DispatchOnWidth(reader_.Format(),
+                    [&]<class Unit>() { counts.occurrences = WritePass<Unit>(*writer, mode); });
+    writer->WriteTrailingBytes(reader_.TrailingBytes());
+    writer->Close();
+    writer.reset();
+
+    if (std::rename(guard->path().c_str(), output.c_str()) != 0) {
+        throw std::system_error(errno, std::generic_category(), output);
+    }
+    guard->Keep();
+    return counts;
+}
+
+}  // namespace veilmark

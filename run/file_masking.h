@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/error_report.h"
+#include "engine/mask.h"
+#include "engine/scanner.h"
+#include "files/text_stream.h"
+#include "run/mask_file.h"
+
+namespace veilmark {
+
+// The masking of one file in its two passes, apart so that a caller can tell a failure to read
+// the input from a failure to write the copy. MaskFile runs all three calls in order.
+class FileMasking {
+public:
+    // Opens the input for reading only. Throws std::system_error.
+    FileMasking(const std::string& input, std::size_t chunkUnits, const std::atomic<bool>* stop,
+                Reporter& engineReporter);
+
+    // First pass: lists every address of the whole file. Throws std::system_error or RunStopped.
+    void ListAddresses();
+    const std::vector<std::string>& Addresses() const { return found_; }
+
+    // Second pass: writes the masked copy to a temporary file beside output and moves it into
+    // place once complete; on any failure or a stop the temporary file is removed. Throws when the
+    // input changed since the first pass, since addresses it did not list would stay readable.
+    FileCounts WriteMaskedCopy(const std::string& output, MaskMode mode);
+
+private:
+    template <CodeUnit Unit>
+    void ListPass();
+    template <CodeUnit Unit>
+    std::uint64_t WritePass(TextWriter& writer, MaskMode mode);
+    void ThrowIfStopped() const;
+
+    std::string input_;
+    TextReader reader_;
+    const std::atomic<bool>* stop_;
+    Reporter* engineReporter_;
+    SeenAddresses seen_;
+    std::vector<std::string> found_;
+    std::uint64_t listedUnits_ = 0;
+    std::string listedTrailing_;
+    bool listed_ = false;
+};
+
+}  // namespace veilmark
