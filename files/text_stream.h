@@ -5,7 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include <exception>
+#include <memory>
+
 #include "engine/code_units.h"
+#include "files/file_descriptor.h"
 #include "files/text_format.h"
 
 namespace veilmark {
@@ -36,12 +40,19 @@ public:
     void Rewind();
 
 private:
-    int fd_ = -1;
+    std::string path_;
+    FileDescriptor fd_;
     TextFormat format_ = TextFormat::Ansi;
     std::size_t chunkUnits_;
-    std::string raw_;
     std::string trailing_;
     bool atEnd_ = false;
+};
+
+// An open descriptor handed to a TextWriter, which then owns it; name is what its error
+// messages call it. For tests that need a write to fail as on a full disk ("/dev/full").
+struct AdoptedDescriptor {
+    int fd;
+    std::string name;
 };
 
 // Writes a text file in a given format: the mark, then chunks of units, then trailing bytes.
@@ -50,20 +61,33 @@ class TextWriter {
 public:
     // Creates the file (it must not exist) and writes the format's mark. Throws std::system_error.
     TextWriter(const std::string& path, TextFormat format);
+    // Writes to an already open descriptor instead of creating a file.
+    TextWriter(AdoptedDescriptor descriptor, TextFormat format);
     ~TextWriter();  // closes quietly if Close() was not called
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
 
+    // Unit must have the format's width; units are native and swapped for big-endian files.
+    // Throws std::system_error when a write fails; after a failure every call throws it again.
     template <CodeUnit Unit>
     void Write(std::basic_string_view<Unit> units);
     void WriteTrailingBytes(std::string_view bytes);
+    // Writes what is buffered and closes the file. Throws std::system_error.
     void Close();
 
 private:
-    int fd_ = -1;
-    TextFormat format_;
-    std::string buffer_;
+    void CheckUsable();
+    void Append(const char* bytes, std::size_t size);
+    template <class Unit>
+    void AppendSwapped(std::basic_string_view<Unit> units);
+    void Flush();
+
     std::string path_;
+    FileDescriptor fd_;
+    TextFormat format_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t buffered_ = 0;
+    std::exception_ptr failure_;
 };
 
 }  // namespace veilmark

@@ -1,0 +1,72 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+
+#include "files/byte_order.h"
+#include "files/text_stream.h"
+
+namespace veilmark {
+
+TextReader::TextReader(const std::string& path, std::size_t chunkUnits)
+    : path_(path), fd_(OpenRegularFileForReading(path)), chunkUnits_(chunkUnits) {
+    if (chunkUnits_ == 0) {
+        throw std::invalid_argument("a text chunk must hold at least one unit");
+    }
+    std::array<char, 4> head{};
+    const std::size_t got = ReadFullyAt(fd_.Get(), head.data(), head.size(), 0, path_);
+    format_ = FormatFromLeadingBytes(std::string_view(head.data(), got));
+    ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    Rewind();
+}
+
+TextReader::~TextReader() = default;
+
+void TextReader::Rewind() {
+    const auto markSize = static_cast<off_t>(MarkBytes(format_).size());
+    if (::lseek(fd_.Get(), markSize, SEEK_SET) != markSize) {
+        const int error = errno;
+        ThrowSystemError(error, "cannot read file " + path_);
+    }
+    trailing_.clear();
+    atEnd_ = false;
+}
+
+template <CodeUnit Unit>
+bool TextReader::Next(std::basic_string<Unit>& chunk) {
+    if (sizeof(Unit) != UnitWidth(format_)) {
+        throw std::invalid_argument("code unit width does not match the file's format");
+    }
+    if (atEnd_) {
+        chunk.clear();
+        return false;
+    }
+    // The file's bytes go straight into the chunk; only units in the other byte order are
+    // touched again.
+    chunk.resize(chunkUnits_);
+    const std::size_t wanted = chunkUnits_ * sizeof(Unit);
+    char* bytes = reinterpret_cast<char*>(chunk.data());
+    const std::size_t got = ReadFully(fd_.Get(), bytes, wanted, path_);
+    if (got < wanted) {
+        atEnd_ = true;
+        const std::size_t whole = got / sizeof(Unit);
+        trailing_.assign(bytes + whole * sizeof(Unit), got - whole * sizeof(Unit));
+        chunk.resize(whole);
+    }
+    if constexpr (sizeof(Unit) > 1) {
+        if (NeedsByteSwap(format_)) {
+            for (Unit& unit : chunk) {
+                unit = SwapBytes(unit);
+            }
+        }
+    }
+    return !chunk.empty();
+}
+
+template bool TextReader::Next<char>(std::string& chunk);
+template bool TextReader::Next<char16_t>(std::u16string& chunk);
+template bool TextReader::Next<char32_t>(std::u32string& chunk);
+
+}  // namespace veilmark

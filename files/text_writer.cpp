@@ -1,0 +1,148 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "files/byte_order.h"
+#include "files/text_stream.h"
+
+namespace veilmark {
+
+namespace {
+
+// Small writes gather here; chunks at least this large go to the file directly.
+constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
+
+}  // namespace
+
+TextWriter::TextWriter(const std::string& path, TextFormat format)
+    : path_(path), format_(format), buffer_(std::make_unique<char[]>(kBufferBytes)) {
+    // Never an existing file: a result goes to a fresh file, so nothing already on disk can be
+    // overwritten through here.
+    fd_ = FileDescriptor(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!fd_.IsOpen()) {
+        const int error = errno;
+        ThrowSystemError(error, "cannot create file " + path_);
+    }
+    const std::string_view mark = MarkBytes(format_);
+    Append(mark.data(), mark.size());
+}
+
+TextWriter::TextWriter(AdoptedDescriptor descriptor, TextFormat format)
+    : path_(std::move(descriptor.name)),
+      fd_(descriptor.fd),
+      format_(format),
+      buffer_(std::make_unique<char[]>(kBufferBytes)) {
+    const std::string_view mark = MarkBytes(format_);
+    Append(mark.data(), mark.size());
+}
+
+TextWriter::~TextWriter() = default;
+
+void TextWriter::CheckUsable() {
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+    if (!fd_.IsOpen()) {
+        throw std::logic_error("text writer used after Close: " + path_);
+    }
+}
+
+void TextWriter::Flush() {
+    if (buffered_ == 0) {
+        return;
+    }
+    const std::size_t size = std::exchange(buffered_, 0);
+    WriteFully(fd_.Get(), buffer_.get(), size, path_);
+}
+
+void TextWriter::Append(const char* bytes, std::size_t size) {
+    try {
+        if (buffered_ + size <= kBufferBytes) {
+            std::memcpy(buffer_.get() + buffered_, bytes, size);
+            buffered_ += size;
+            return;
+        }
+        Flush();
+        if (size >= kBufferBytes) {
+            WriteFully(fd_.Get(), bytes, size, path_);
+        } else {
+            std::memcpy(buffer_.get(), bytes, size);
+            buffered_ = size;
+        }
+    } catch (...) {
+        failure_ = std::current_exception();
+        throw;
+    }
+}
+
+template <class Unit>
+void TextWriter::AppendSwapped(std::basic_string_view<Unit> units) {
+    try {
+        while (!units.empty()) {
+            std::size_t room = (kBufferBytes - buffered_) / sizeof(Unit);
+            if (room == 0) {
+                Flush();
+                room = kBufferBytes / sizeof(Unit);
+            }
+            const std::size_t count = std::min(room, units.size());
+            for (std::size_t i = 0; i < count; ++i) {
+                const Unit swapped = SwapBytes(units[i]);
+                std::memcpy(buffer_.get() + buffered_ + i * sizeof(Unit), &swapped, sizeof(Unit));
+            }
+            buffered_ += count * sizeof(Unit);
+            units.remove_prefix(count);
+        }
+    } catch (...) {
+        failure_ = std::current_exception();
+        throw;
+    }
+}
+
+template <CodeUnit Unit>
+void TextWriter::Write(std::basic_string_view<Unit> units) {
+    CheckUsable();
+    if (sizeof(Unit) != UnitWidth(format_)) {
+        throw std::invalid_argument("code unit width does not match the file's format");
+    }
+    if constexpr (sizeof(Unit) > 1) {
+        if (NeedsByteSwap(format_)) {
+            AppendSwapped(units);
+            return;
+        }
+    }
+    Append(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(Unit));
+}
+
+template void TextWriter::Write<char>(std::string_view units);
+template void TextWriter::Write<char16_t>(std::u16string_view units);
+template void TextWriter::Write<char32_t>(std::u32string_view units);
+
+void TextWriter::WriteTrailingBytes(std::string_view bytes) {
+    CheckUsable();
+    Append(bytes.data(), bytes.size());
+}
+
+void TextWriter::Close() {
+    CheckUsable();
+    try {
+        Flush();
+    } catch (...) {
+        failure_ = std::current_exception();
+        fd_.Reset();
+        throw;
+    }
+    if (::close(fd_.Release()) != 0) {
+        // Some file systems report a failed write only here.
+        const int error = errno;
+        failure_ = std::make_exception_ptr(SystemError(error, "cannot write file " + path_));
+        std::rethrow_exception(failure_);
+    }
+}
+
+}  // namespace veilmark
