@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/text_masker.h"
+#include "files/file_descriptor.h"
 #include "run/same_file.h"
 #include "run/temporary_file.h"
 
@@ -15,8 +16,15 @@ namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
 
+std::unique_ptr<TextWriter> OpenTextWriter(const std::string& path, TextFormat format) {
+    return std::make_unique<TextWriter>(path, format);
+}
+
+std::atomic<TemporaryWriterOpener> temporaryWriterOpener{&OpenTextWriter};
+
 [[noreturn]] void ThrowInputChanged(const std::string& input) {
-    throw std::runtime_error(input + ": the file changed while it was being masked");
+    throw std::runtime_error("cannot read file " + input +
+                             ": the file changed while it was being masked");
 }
 
 // Creates the writer on a fresh temporary name, trying again while a name is taken. The guard
@@ -26,7 +34,7 @@ std::unique_ptr<TextWriter> CreateTemporary(const std::string& output, TextForma
     for (int attempt = 1;; ++attempt) {
         std::string name = TemporaryNameFor(output);
         try {
-            auto writer = std::make_unique<TextWriter>(name, format);
+            auto writer = temporaryWriterOpener.load()(name, format);
             guard = std::make_unique<TemporaryFileGuard>(std::move(name));
             return writer;
         } catch (const std::system_error& e) {
@@ -34,7 +42,7 @@ std::unique_ptr<TextWriter> CreateTemporary(const std::string& output, TextForma
                 continue;
             }
             // The hidden name means nothing to the user; the output's folder is what failed.
-            throw std::system_error(e.code(), output);
+            throw std::system_error(e.code(), "cannot create file " + output);
         }
     }
 }
@@ -55,6 +63,10 @@ void DispatchOnWidth(TextFormat format, Action&& action) {
 }
 
 }  // namespace
+
+void SetTemporaryWriterOpener(TemporaryWriterOpener opener) {
+    temporaryWriterOpener.store(opener != nullptr ? opener : &OpenTextWriter);
+}
 
 FileMasking::FileMasking(const std::string& input, std::size_t chunkUnits,
                          const std::atomic<bool>* stop, Reporter& engineReporter)
@@ -143,7 +155,8 @@ FileCounts FileMasking::WriteMaskedCopy(const std::string& output, MaskMode mode
     writer.reset();
 
     if (std::rename(guard->path().c_str(), output.c_str()) != 0) {
-        throw std::system_error(errno, std::generic_category(), output);
+        const int error = errno;
+        ThrowSystemError(error, "cannot write file " + output);
     }
     guard->Keep();
     return counts;

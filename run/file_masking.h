@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@
 #include "run/mask_file.h"
 
 namespace veilmark {
+
+// Creates the writer of a new temporary file at path (the file must not exist). Tests put their
+// own in place to make writing fail as on a full disk; nullptr puts the real one back.
+using TemporaryWriterOpener = std::unique_ptr<TextWriter> (*)(const std::string& path,
+                                                              TextFormat format);
+void SetTemporaryWriterOpener(TemporaryWriterOpener opener);
 
 // The masking of one file in its two passes, apart so that a caller can tell a failure to read
 // the input from a failure to write the copy. MaskFile runs all three calls in order.

@@ -17,7 +17,7 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 void EnsureOutputIsNotInput(const std::string& input, const std::string& output) {
     if (IsSameFile(input, output)) {
-        throw std::runtime_error(output + ": the output path names the input file itself");
+        throw std::runtime_error("cannot write file " + output + ": it is the input file itself");
     }
 }
 

@@ -1,0 +1,312 @@
+#include "run/anonymizing_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <system_error>
+
+#include "run/file_masking.h"
+#include "tests/run/scratch_folder.h"
+
+namespace veilmark {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::ReadBytes;
+using testing::ScratchFolder;
+using testing::WriteBytes;
+
+class Options final : public RunOptionsProvider {
+public:
+    RunOptions CurrentOptions() override { return options; }
+    RunOptions options;
+};
+
+// Everything the run tells, as lines, in order.
+class Recorder final : public RunObserver {
+public:
+    void Report(const ErrorReport& report) override {
+        reports.push_back(report);
+        events.push_back("report " + std::to_string(report.step));
+    }
+    void OnProgress(int entry, int count, std::string_view fileName) override {
+        events.push_back("progress " + std::to_string(entry) + "/" + std::to_string(count) + " " +
+                         std::string(fileName));
+        inProgressDuringRun = inProgressDuringRun && run != nullptr && run->InProgress();
+        if (onProgress) {
+            onProgress(entry);
+        }
+    }
+    void OnMessage(std::string_view text) override {
+        events.push_back("message " + std::string(text));
+    }
+    void OnFileDone(std::string_view, std::string_view output, const FileCounts& counts) override {
+        events.push_back("done " + std::string(output.substr(output.rfind('/') + 1)) + " " +
+                         std::to_string(counts.occurrences) + "/" +
+                         std::to_string(counts.addresses));
+    }
+    void OnEnd() override { events.push_back("end"); }
+
+    std::vector<std::string> events;
+    std::vector<ErrorReport> reports;
+    std::function<void(int)> onProgress;
+    const AnonymizingRun* run = nullptr;
+    bool inProgressDuringRun = true;
+};
+
+class AnonymizingRunTest : public ::testing::Test {
+protected:
+    RunSummary Run(const std::vector<std::string>& paths) {
+        recorder.run = &run;
+        EXPECT_TRUE(run.TryBegin());
+        const RunSummary summary = run.Execute(paths, options, recorder);
+        EXPECT_FALSE(run.InProgress());
+        return summary;
+    }
+    std::string Input(const std::string& name, const std::string& text) {
+        WriteBytes(folder / name, text);
+        return folder / name;
+    }
+
+    ScratchFolder folder;
+    Options options;
+    Recorder recorder;
+    AnonymizingRun run;
+};
+
+TEST_F(AnonymizingRunTest, EmptyListSaysNoFilesAddedEvenWithoutAnOutputFolder) {
+    options.options.outputFolder = folder / "missing";
+    const RunSummary summary = Run({});
+    EXPECT_THAT(recorder.events, ElementsAre("message No files added.", "end"));
+    EXPECT_EQ(summary.filesWritten, 0);
+}
+
+class MissingFolderTest : public AnonymizingRunTest,
+                          public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MissingFolderTest, ChosenFolderThatIsNoFolderIsRefused) {
+    const std::string input = Input("a.txt", "bob@mails.com");
+    const std::string which = GetParam();
+    options.options.output = OutputMode::ChosenFolder;
+    options.options.outputFolder = which == "empty"     ? std::string()
+                                   : which == "missing" ? folder / "missing"
+                                                        : input;
+    Run({input});
+    EXPECT_THAT(recorder.events,
+                ElementsAre("message Folder does not exist. Please select another folder.", "end"));
+    EXPECT_THAT(folder.Names(), ElementsAre("a.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MissingFolderTest, ::testing::Values("empty", "missing", "file"));
+
+TEST_F(AnonymizingRunTest, MasksEveryEntryInOrderBesideItsInput) {
+    options.options.output = OutputMode::SourceFolder;
+    options.options.outputFolder = "no such folder, and not needed";
+    const RunSummary summary =
+        Run({Input("a.txt", "bob@mails.com, Bob@Mails.com"), Input("b.log", "no address"),
+             Input("README", "ann@example.org")});
+    EXPECT_THAT(recorder.events,
+                ElementsAre("progress 1/3 a.txt", "done a_Anonymized.txt 2/1", "progress 2/3 b.log",
+                            "done b_Anonymized.log 0/0", "progress 3/3 README",
+                            "done README_Anonymized 1/1", "message Done.", "end"));
+    EXPECT_TRUE(recorder.inProgressDuringRun);
+    EXPECT_EQ(ReadBytes(folder / "a_Anonymized.txt"), "xxx@xxxxx.com, xxx@xxxxx.com");
+    EXPECT_EQ(ReadBytes(folder / "b_Anonymized.log"), "no address");
+    EXPECT_EQ(ReadBytes(folder / "README_Anonymized"), "xxx@xxxxxxx.org");
+    EXPECT_EQ(summary.filesWritten, 3);
+    EXPECT_EQ(summary.filesFailed, 0);
+    EXPECT_EQ(summary.occurrences, 3u);
+    EXPECT_FALSE(summary.stopped);
+}
+
+TEST_F(AnonymizingRunTest, OptionsAreReadAfreshForEachEntry) {
+    ::mkdir((folder / "out").c_str(), 0755);
+    options.options.output = OutputMode::SourceFolder;
+    recorder.onProgress = [&](int entry) {
+        if (entry == 2) {
+            options.options = {MaskMode::ShortMask, OutputMode::ChosenFolder, folder / "out"};
+        }
+    };
+    Run({Input("a.txt", "bob@mails.com"), Input("b.txt", "bob@mails.com")});
+    EXPECT_EQ(ReadBytes(folder / "a_Anonymized.txt"), "xxx@xxxxx.com");
+    EXPECT_EQ(ReadBytes(folder / "out/b_Anonymized.txt"), "b..@mails.com");
+}
+
+TEST_F(AnonymizingRunTest, SameNameFromTwoFoldersLeavesTheLaterResult) {
+    ::mkdir((folder / "one").c_str(), 0755);
+    ::mkdir((folder / "two").c_str(), 0755);
+    ::mkdir((folder / "out").c_str(), 0755);
+    options.options = {MaskMode::ShortMask, OutputMode::ChosenFolder, folder / "out"};
+    const std::string first = Input("one/x.txt", "first@mails.com");
+    Run({first, Input("two/x.txt", "second@mails.com"), first});
+    EXPECT_EQ(ReadBytes(folder / "out/x_Anonymized.txt"), "f....@mails.com");
+    EXPECT_THAT(folder.Names("out"), ElementsAre("x_Anonymized.txt"));
+}
+
+TEST_F(AnonymizingRunTest, SecondClaimIsRefusedUntilTheRunEnds) {
+    ASSERT_TRUE(run.TryBegin());
+    EXPECT_FALSE(run.TryBegin());
+    EXPECT_TRUE(run.InProgress());
+    run.Execute({}, options, recorder);
+    EXPECT_FALSE(run.InProgress());
+    EXPECT_TRUE(run.TryBegin());
+}
+
+TEST_F(AnonymizingRunTest, ExecuteWithoutAClaimClaimsAndReleases) {
+    options.options.output = OutputMode::SourceFolder;
+    recorder.run = &run;
+    run.Execute({Input("a.txt", "bob@mails.com")}, options, recorder);
+    EXPECT_TRUE(recorder.inProgressDuringRun);
+    EXPECT_FALSE(run.InProgress());
+}
+
+TEST_F(AnonymizingRunTest, StopEndsTheRunWithoutDoneAndWithoutLeftovers) {
+    options.options.output = OutputMode::SourceFolder;
+    recorder.onProgress = [&](int entry) {
+        if (entry == 2) {
+            run.RequestStop();
+        }
+    };
+    const RunSummary summary = Run({Input("a.txt", "bob@mails.com"),
+                                    Input("b.txt", "bob@mails.com"), Input("c.txt", "c@d.com")});
+    EXPECT_THAT(recorder.events, ElementsAre("progress 1/3 a.txt", "done a_Anonymized.txt 1/1",
+                                             "progress 2/3 b.txt", "end"));
+    EXPECT_THAT(folder.Names(), ElementsAre("a.txt", "a_Anonymized.txt", "b.txt", "c.txt"));
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.filesWritten, 1);
+    EXPECT_EQ(summary.filesFailed, 0);
+}
+
+TEST_F(AnonymizingRunTest, NextRunStartsAfreshAfterAStop) {
+    options.options.output = OutputMode::SourceFolder;
+    ASSERT_TRUE(run.TryBegin());
+    run.RequestStop();
+    run.Execute({Input("a.txt", "bob@mails.com")}, options, recorder);
+    recorder.events.clear();
+    Run({folder / "a.txt"});
+    EXPECT_THAT(recorder.events, ElementsAre("progress 1/1 a.txt", "done a_Anonymized.txt 1/1",
+                                             "message Done.", "end"));
+}
+
+// Seams that fail only for the entry named "bad".
+std::unique_ptr<TextWriter> FailForBad(const std::string& path, TextFormat format, int error) {
+    if (path.find("bad") == std::string::npos) {
+        return std::make_unique<TextWriter>(path, format);
+    }
+    if (error == EACCES) {
+        throw std::system_error(error, std::system_category(), "cannot create file " + path);
+    }
+    ::close(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    return std::make_unique<TextWriter>(
+        AdoptedDescriptor{::open("/dev/full", O_WRONLY | O_CLOEXEC), path}, format);
+}
+std::unique_ptr<TextWriter> UnwritableForBad(const std::string& path, TextFormat format) {
+    return FailForBad(path, format, EACCES);
+}
+std::unique_ptr<TextWriter> DiskFullForBad(const std::string& path, TextFormat format) {
+    return FailForBad(path, format, ENOSPC);
+}
+
+struct FailureCase {
+    const char* name;
+    int step;
+    // Prepares the failing entry "bad.txt" between "a.txt" and "c.txt".
+    std::function<void(const ScratchFolder&, Options&, Recorder&)> arrange;
+};
+
+class EntryFailureTest : public AnonymizingRunTest,
+                         public ::testing::WithParamInterface<FailureCase> {
+protected:
+    ~EntryFailureTest() override { SetTemporaryWriterOpener(nullptr); }
+};
+
+TEST_P(EntryFailureTest, OneReportAndTheRunGoesOn) {
+    ::mkdir((folder / "in").c_str(), 0755);
+    ::mkdir((folder / "out").c_str(), 0755);
+    options.options = {MaskMode::FullMask, OutputMode::ChosenFolder, folder / "out"};
+    const std::vector<std::string> paths = {Input("in/a.txt", "a@b.com"),
+                                            Input("in/bad.txt", "bob@mails.com"),
+                                            Input("in/c.txt", "c@d.com")};
+    GetParam().arrange(folder, options, recorder);
+
+    const RunSummary summary = Run(paths);
+
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].origin, origin::kStartRun);
+    EXPECT_EQ(recorder.reports[0].step, GetParam().step);
+    EXPECT_FALSE(recorder.reports[0].description.empty());
+    EXPECT_THAT(
+        recorder.events,
+        ElementsAre("progress 1/3 a.txt", "done a_Anonymized.txt 1/1", "progress 2/3 bad.txt",
+                    "report " + std::to_string(GetParam().step), "progress 3/3 c.txt",
+                    "done c_Anonymized.txt 1/1", "message Done.", "end"));
+    EXPECT_EQ(summary.filesWritten, 2);
+    EXPECT_EQ(summary.filesFailed, 1);
+    EXPECT_EQ(ReadBytes(folder / "out/c_Anonymized.txt"), "x@x.com");
+    for (const std::string& name : folder.Names("out")) {
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, EntryFailureTest,
+    ::testing::Values(FailureCase{"MissingInput", 140,
+                                  [](const ScratchFolder& f, Options&, Recorder&) {
+                                      ::unlink((f / "in/bad.txt").c_str());
+                                  }},
+                      FailureCase{"FolderAsInput", 140,
+                                  [](const ScratchFolder& f, Options&, Recorder&) {
+                                      ::unlink((f / "in/bad.txt").c_str());
+                                      ::mkdir((f / "in/bad.txt").c_str(), 0755);
+                                  }},
+                      FailureCase{"InputVanishedMidRun", 140,
+                                  [](const ScratchFolder& f, Options&, Recorder& r) {
+                                      r.onProgress = [&f](int entry) {
+                                          if (entry == 1) {
+                                              ::unlink((f / "in/bad.txt").c_str());
+                                          }
+                                      };
+                                  }},
+                      FailureCase{"OutputFolderVanishedMidRun", 154,
+                                  [](const ScratchFolder& f, Options&, Recorder& r) {
+                                      r.onProgress = [&f](int entry) {
+                                          if (entry == 2) {
+                                              std::filesystem::remove_all(f / "out");
+                                          } else if (entry == 3) {
+                                              ::mkdir((f / "out").c_str(), 0755);
+                                          }
+                                      };
+                                  }},
+                      FailureCase{"OutputFolderNotWritable", 154,
+                                  [](const ScratchFolder&, Options&, Recorder&) {
+                                      SetTemporaryWriterOpener(&UnwritableForBad);
+                                  }},
+                      FailureCase{"DiskFull", 154,
+                                  [](const ScratchFolder&, Options&, Recorder&) {
+                                      SetTemporaryWriterOpener(&DiskFullForBad);
+                                  }},
+                      FailureCase{"OutputNamesTheInput", 136,
+                                  [](const ScratchFolder& f, Options&, Recorder&) {
+                                      ::link((f / "in/bad.txt").c_str(),
+                                             (f / "out/bad_Anonymized.txt").c_str());
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AnonymizingRunTest, OutputNamingTheInputLeavesTheInputWhole) {
+    options.options = {MaskMode::FullMask, OutputMode::ChosenFolder, folder.path()};
+    const std::string input = Input("x_Anonymized.txt", "bob@mails.com");
+    ASSERT_EQ(::symlink(input.c_str(), (folder / "x_Anonymized_Anonymized.txt").c_str()), 0);
+    Run({input});
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].step, 136);
+    EXPECT_EQ(ReadBytes(input), "bob@mails.com");
+}
+
+}  // namespace
+}  // namespace veilmark

@@ -1,0 +1,352 @@
+#include "run/mask_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <system_error>
+#include <tuple>
+
+#include "run/file_masking.h"
+#include "tests/run/encoded_text.h"
+#include "tests/run/scratch_folder.h"
+
+namespace veilmark {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::EncodeFile;
+using testing::FormatName;
+using ::testing::HasSubstr;
+using testing::ReadBytes;
+using testing::ScratchFolder;
+using testing::WriteBytes;
+
+// Lines whose addresses land on every offset of small chunks: each line starts one unit later
+// than a multiple of 13, and the padding holds non-ASCII letters (two-unit ones in UTF-16).
+std::u32string Document(std::u32string_view line) {
+    std::u32string text;
+    for (int pad = 0; pad < 80; pad += 13) {
+        text.append(static_cast<std::size_t>(pad % 5), U'\u00FC');
+        text += U"\U0001F600 ";
+        text += line;
+    }
+    return text;
+}
+
+constexpr std::u32string_view kLine =
+    U"From: John.Doe@mails.com <ann@example.org>; cc john.doe@MAILS.com.\r\n";
+constexpr std::u32string_view kFullLine =
+    U"From: xxxxxxxx@xxxxx.com <xxx@xxxxxxx.org>; cc xxxxxxxx@xxxxx.com.\r\n";
+constexpr std::u32string_view kShortLine =
+    U"From: J.......@mails.com <a..@example.org>; cc J.......@mails.com.\r\n";
+
+constexpr TextFormat kAllFormats[] = {TextFormat::Ansi,    TextFormat::Utf8,
+                                      TextFormat::Unicode, TextFormat::UnicodeBigEndian,
+                                      TextFormat::Utf32,   TextFormat::Utf32BigEndian};
+
+class ChunkEdgeTest
+    : public ::testing::TestWithParam<std::tuple<TextFormat, std::size_t, MaskMode>> {};
+
+TEST_P(ChunkEdgeTest, AddressesAcrossChunkEdgesAreMaskedInTheInputsFormat) {
+    const auto [format, chunk, mode] = GetParam();
+    ScratchFolder folder;
+    const std::string input = folder / "in.txt";
+    const std::string output = folder / "in_Anonymized.txt";
+    const std::u32string text = Document(kLine);
+    WriteBytes(input, EncodeFile(format, text));
+
+    const FileCounts counts = MaskFile(input, output, mode, nullptr, chunk);
+
+    const std::u32string expected = Document(mode == MaskMode::FullMask ? kFullLine : kShortLine);
+    EXPECT_EQ(ReadBytes(output), EncodeFile(format, expected));
+    EXPECT_EQ(ReadBytes(input), EncodeFile(format, text));
+    EXPECT_EQ(counts.addresses, 2u);
+    EXPECT_EQ(counts.occurrences, 3u * 7u);
+    EXPECT_THAT(folder.Names(), ElementsAre("in.txt", "in_Anonymized.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FormatsAndChunks, ChunkEdgeTest,
+                         ::testing::Combine(::testing::ValuesIn(kAllFormats),
+                                            ::testing::Values(std::size_t{1}, std::size_t{7},
+                                                              std::size_t{64}, kDefaultChunkUnits),
+                                            ::testing::Values(MaskMode::FullMask,
+                                                              MaskMode::ShortMask)),
+                         [](const auto& info) {
+                             return std::string(FormatName(std::get<0>(info.param))) + "_Chunk" +
+                                    std::to_string(std::get<1>(info.param)) +
+                                    (std::get<2>(info.param) == MaskMode::FullMask ? "_Full"
+                                                                                   : "_Short");
+                         });
+
+class FarApartTest : public ::testing::TestWithParam<std::tuple<TextFormat, std::size_t>> {};
+
+// An address listed early in a file is masked again where it recurs far later, past any piece
+// or chunk the file is read in.
+TEST_P(FarApartTest, AnAddressRepeatedFarLaterIsMaskedInBothPlaces) {
+    const auto [format, chunk] = GetParam();
+    ScratchFolder folder;
+    const std::string input = folder / "log.txt";
+    const std::string output = folder / "log_Anonymized.txt";
+    std::u32string filler;
+    while (filler.size() < 100000) {
+        filler += U"lorem ipsum dolor sit amet\r\n";
+    }
+    WriteBytes(input, EncodeFile(format,
+                                 U"alice@corp.example.com " + filler + U"Alice@Corp.example.com."));
+
+    const FileCounts counts = MaskFile(input, output, MaskMode::FullMask, nullptr, chunk);
+
+    EXPECT_EQ(ReadBytes(output),
+              EncodeFile(format, U"xxxxx@xxxx.example.com " + filler + U"xxxxx@xxxx.example.com."));
+    EXPECT_EQ(counts.addresses, 1u);
+    EXPECT_EQ(counts.occurrences, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FormatsAndChunks, FarApartTest,
+                         ::testing::Combine(::testing::Values(TextFormat::Ansi,
+                                                              TextFormat::Unicode),
+                                            ::testing::Values(std::size_t{4096}, std::size_t{49152},
+                                                              kDefaultChunkUnits)),
+                         [](const auto& info) {
+                             return std::string(FormatName(std::get<0>(info.param))) + "_Chunk" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+struct BytesCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+class ExactBytesTest : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(ExactBytesTest, CopyDiffersOnlyInsideAddresses) {
+    const BytesCase& c = GetParam();
+    ScratchFolder folder;
+    WriteBytes(folder / "in", c.input);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, kDefaultChunkUnits}) {
+        const std::string output = folder / ("out" + std::to_string(chunk));
+        MaskFile(folder / "in", output, MaskMode::FullMask, nullptr, chunk);
+        EXPECT_EQ(ReadBytes(output), c.expected) << "chunk " << chunk;
+    }
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int v : values) {
+        bytes += static_cast<char>(v);
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ExactBytesTest,
+    ::testing::Values(
+        BytesCase{"Empty", "", ""}, BytesCase{"Utf8MarkOnly", "\xEF\xBB\xBF", "\xEF\xBB\xBF"},
+        BytesCase{"Utf16MarkOnly", "\xFF\xFE", "\xFF\xFE"},
+        BytesCase{"NoAddress", "plain text\r\nno address\xE9\x81",
+                  "plain text\r\nno address\xE9\x81"},
+        BytesCase{"Utf16OddTrailingByte",
+                  Bytes({0xFF, 0xFE, 'a', 0, '@', 0, 'b', 0, '.', 0, 'c', 0, 'o', 0, 0x41}),
+                  Bytes({0xFF, 0xFE, 'x', 0, '@', 0, 'x', 0, '.', 0, 'c', 0, 'o', 0, 0x41})},
+        BytesCase{"Utf32PartialUnit",
+                  Bytes({0xFF, 0xFE, 0, 0, 'a', 0,   0, 0, '@', 0,   0, 0, 'b', 0,    0,
+                         0,    '.',  0, 0, 0,   'c', 0, 0, 0,   'o', 0, 0, 0,   0x41, 0x42}),
+                  Bytes({0xFF, 0xFE, 0, 0, 'x', 0,   0, 0, '@', 0,   0, 0, 'x', 0,    0,
+                         0,    '.',  0, 0, 0,   'c', 0, 0, 0,   'o', 0, 0, 0,   0x41, 0x42})},
+        BytesCase{"InvalidUtf8AfterMark", "\xEF\xBB\xBF\xC3(a@b.co \xFF",
+                  "\xEF\xBB\xBF\xC3(x@x.co \xFF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MaskFileTest, ReplacesAnOldOutput) {
+    ScratchFolder folder;
+    WriteBytes(folder / "in.txt", "bob@mails.com");
+    WriteBytes(folder / "out.txt", "an older and much longer result");
+    MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::ShortMask);
+    EXPECT_EQ(ReadBytes(folder / "out.txt"), "b..@mails.com");
+}
+
+TEST(MaskFileTest, OutputHasTheUsualPermissionsOfANewFile) {
+    ScratchFolder folder;
+    WriteBytes(folder / "in.txt", "bob@mails.com");
+    const mode_t mask = ::umask(022);
+    MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "out.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// Each failure leaves no output and no temporary file, and never touches the input.
+TEST(MaskFileTest, MissingInputFails) {
+    ScratchFolder folder;
+    EXPECT_THROW(MaskFile(folder / "missing.txt", folder / "out.txt", MaskMode::FullMask),
+                 std::system_error);
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST(MaskFileTest, FolderAsInputFails) {
+    ScratchFolder folder;
+    ::mkdir((folder / "dir.txt").c_str(), 0755);
+    EXPECT_THROW(MaskFile(folder / "dir.txt", folder / "out.txt", MaskMode::FullMask),
+                 std::system_error);
+    EXPECT_THAT(folder.Names(), ElementsAre("dir.txt"));
+}
+
+TEST(MaskFileTest, MissingOutputFolderFailsNamingTheOutput) {
+    ScratchFolder folder;
+    WriteBytes(folder / "in.txt", "bob@mails.com");
+    try {
+        MaskFile(folder / "in.txt", folder / "gone/out.txt", MaskMode::FullMask);
+        FAIL() << "no failure";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+        EXPECT_THAT(e.what(), HasSubstr(folder / "gone/out.txt"));
+        EXPECT_THAT(e.what(), ::testing::Not(HasSubstr(".tmp")));
+    }
+    EXPECT_THAT(folder.Names(), ElementsAre("in.txt"));
+}
+
+TEST(MaskFileTest, OutputThatIsAFolderFailsAndLeavesNoTemporaryFile) {
+    ScratchFolder folder;
+    WriteBytes(folder / "in.txt", "bob@mails.com");
+    ::mkdir((folder / "out.txt").c_str(), 0755);
+    EXPECT_THROW(MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask),
+                 std::system_error);
+    EXPECT_THAT(folder.Names(), ElementsAre("in.txt", "out.txt"));
+}
+
+class SameFileTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SameFileTest, OutputNamingTheInputFailsAndKeepsTheInput) {
+    ScratchFolder folder;
+    const std::string input = folder / "in.txt";
+    WriteBytes(input, "bob@mails.com");
+    const std::string how = GetParam();
+    std::string output = input;
+    if (how == "hard link") {
+        output = folder / "hard.txt";
+        ASSERT_EQ(::link(input.c_str(), output.c_str()), 0);
+    } else if (how == "symbolic link") {
+        output = folder / "soft.txt";
+        ASSERT_EQ(::symlink(input.c_str(), output.c_str()), 0);
+    } else if (how == "dotted path") {
+        output = folder.path() + "/./in.txt";
+    }
+    EXPECT_THROW(MaskFile(input, output, MaskMode::FullMask), std::runtime_error);
+    EXPECT_EQ(ReadBytes(input), "bob@mails.com");
+    EXPECT_EQ(ReadBytes(output), "bob@mails.com");
+    EXPECT_EQ(folder.Names().size(), how == "same path" || how == "dotted path" ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SameFileTest,
+                         ::testing::Values("same path", "dotted path", "hard link",
+                                           "symbolic link"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, ' ');
+                             return name;
+                         });
+
+// Writes go to a full disk; the temporary file is created as usual so that its removal shows.
+std::unique_ptr<TextWriter> FullDiskWriter(const std::string& path, TextFormat format) {
+    const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (created < 0) {
+        throw std::system_error(errno, std::system_category(), path);
+    }
+    ::close(created);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) {
+        throw std::system_error(errno, std::system_category(), "/dev/full");
+    }
+    return std::make_unique<TextWriter>(AdoptedDescriptor{full, path}, format);
+}
+
+std::unique_ptr<TextWriter> UnwritableFolderWriter(const std::string& path, TextFormat) {
+    throw std::system_error(EACCES, std::system_category(), "cannot create file " + path);
+}
+
+class WriterSeam : public ::testing::Test {
+protected:
+    ~WriterSeam() override { SetTemporaryWriterOpener(nullptr); }
+};
+
+TEST_F(WriterSeam, DiskFullFailsAndRemovesTheTemporaryFile) {
+    ScratchFolder folder;
+    WriteBytes(folder / "in.txt", std::string(1 << 20, 'a') + " bob@mails.com");
+    WriteBytes(folder / "out.txt", "old result");
+    SetTemporaryWriterOpener(&FullDiskWriter);
+    try {
+        MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask);
+        FAIL() << "no failure";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::no_space_on_device);
+    }
+    // The old result stays whole: the new one never replaced it.
+    EXPECT_THAT(folder.Names(), ElementsAre("in.txt", "out.txt"));
+    EXPECT_EQ(ReadBytes(folder / "out.txt"), "old result");
+}
+
+TEST_F(WriterSeam, UnwritableOutputFolderFailsNamingTheOutput) {
+    ScratchFolder folder;
+    WriteBytes(folder / "in.txt", "bob@mails.com");
+    SetTemporaryWriterOpener(&UnwritableFolderWriter);
+    try {
+        MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask);
+        FAIL() << "no failure";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::permission_denied);
+        EXPECT_THAT(e.what(), HasSubstr("out.txt"));
+    }
+    EXPECT_THAT(folder.Names(), ElementsAre("in.txt"));
+}
+
+TEST(FileMaskingTest, StopDuringTheSecondPassRemovesTheTemporaryFile) {
+    ScratchFolder folder;
+    WriteBytes(folder / "in.txt", "bob@mails.com and more text");
+    std::atomic<bool> stop{false};
+    FileMasking masking(folder / "in.txt", 4, &stop, DiscardReports());
+    masking.ListAddresses();
+    stop.store(true);
+    EXPECT_THROW(masking.WriteMaskedCopy(folder / "out.txt", MaskMode::FullMask), RunStopped);
+    EXPECT_THAT(folder.Names(), ElementsAre("in.txt"));
+}
+
+TEST(FileMaskingTest, StopBeforeTheFirstChunkEndsTheListing) {
+    ScratchFolder folder;
+    WriteBytes(folder / "in.txt", "bob@mails.com");
+    std::atomic<bool> stop{true};
+    EXPECT_THROW(MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask, &stop),
+                 RunStopped);
+    EXPECT_THAT(folder.Names(), ElementsAre("in.txt"));
+}
+
+// Addresses in text that the listing pass never saw would stay readable.
+class ChangedInputTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ChangedInputTest, InputChangedBetweenThePassesFails) {
+    ScratchFolder folder;
+    const std::string input = folder / "in.txt";
+    WriteBytes(input, "bob@mails.com wrote this");
+    FileMasking masking(input, 8, nullptr, DiscardReports());
+    masking.ListAddresses();
+    const std::string change = GetParam();
+    if (change == "appended") {
+        WriteBytes(input, "bob@mails.com wrote this, then eve@spies.org added");
+    } else {
+        WriteBytes(input, "eve@spies.org");
+    }
+    EXPECT_THROW(masking.WriteMaskedCopy(folder / "out.txt", MaskMode::FullMask),
+                 std::runtime_error);
+    EXPECT_THAT(folder.Names(), ElementsAre("in.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedInputTest, ::testing::Values("appended", "shortened"));
+
+}  // namespace
+}  // namespace veilmark
