@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veilmark::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder's path, without a trailing "/".
+    const std::string& Path() const { return path_; }
+    // Path() + "/" + relative.
+    std::string operator/(std::string_view relative) const;
+
+    // Creates (or replaces) the file at relative with exactly these bytes; returns its path.
+    std::string WriteFile(std::string_view relative, std::string_view bytes) const;
+    // Creates the folder at relative and any folders above it; returns its path.
+    std::string MakeFolder(std::string_view relative) const;
+
+private:
+    std::string path_;
+};
+
+// The whole content of a file.
+std::string ReadBytes(const std::string& path);
+
+}  // namespace veilmark::testing
