@@ -15,9 +15,11 @@ namespace origin {
 inline constexpr std::string_view kFormLoad = "in Maskwright2021/08/31.Form1.Form_Load ";
 inline constexpr std::string_view kAddFiles = "in Maskwright2021/08/31.Form1.PushButton1_Click ";
 inline constexpr std::string_view kStartRun = "in Maskwright2021/08/31.Form1.PushButton2_Click ";
-inline constexpr std::string_view kPickOutputFolder = "in Maskwright2021/08/31.Form1.PushButton3_Click ";
+inline constexpr std::string_view kPickOutputFolder =
+    "in Maskwright2021/08/31.Form1.PushButton3_Click ";
 inline constexpr std::string_view kAddFolder = "in Maskwright2021/08/31.Form1.PushButton4_Click ";
-inline constexpr std::string_view kFeatureRequest = "in Maskwright2021/08/31.Form1.PushButton5_Click ";
+inline constexpr std::string_view kFeatureRequest =
+    "in Maskwright2021/08/31.Form1.PushButton5_Click ";
 inline constexpr std::string_view kClearList = "in Maskwright2021/08/31.Form1.PushButton6_Click ";
 inline constexpr std::string_view kLoadSamples = "in Maskwright2021/08/31.Form1.PushButton7_Click ";
 inline constexpr std::string_view kFolderScan =
@@ -80,7 +82,8 @@ public:
             action();
             return true;
         } catch (...) {
-            reporter_->Report(ErrorReport{std::string(origin_), number, DescribeCurrentException()});
+            reporter_->Report(
+                ErrorReport{std::string(origin_), number, DescribeCurrentException()});
             return false;
         }
     }

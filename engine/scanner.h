@@ -3,11 +3,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/code_units.h"
 #include "engine/error_report.h"
+#include "engine/fold_hash.h"
+#include "engine/folded_key_set.h"
 
 namespace veilmark {
 
@@ -21,14 +22,23 @@ public:
     std::size_t size() const { return keys_.size(); }
     void Clear() { keys_.clear(); }
 
+    // Insert for an address in code units of any width (ASCII by the pattern), without first
+    // making a string of it.
+    template <CodeUnit Unit>
+    bool InsertUnits(std::basic_string_view<Unit> address) {
+        return keys_.Insert(address, detail::FoldedHash(address)).second;
+    }
+
 private:
-    std::unordered_set<std::string> keys_;
+    detail::FoldedKeySet keys_;
 };
 
 // True if and only if the whole candidate matches the address pattern.
 template <CodeUnit Unit>
 bool IsValidEmail(std::basic_string_view<Unit> candidate);
-inline bool IsValidEmail(std::string_view candidate) { return IsValidEmail<char>(candidate); }
+inline bool IsValidEmail(std::string_view candidate) {
+    return IsValidEmail<char>(candidate);
+}
 
 // Replaces each of the 27 blanked punctuation characters by one space, in place.
 template <CodeUnit Unit>
@@ -41,8 +51,7 @@ std::vector<std::basic_string_view<Unit>> SplitCandidates(std::basic_string_view
 // The addresses of the text not yet in seen, in order of first appearance, each spelled as at its
 // first occurrence; adds them to seen. Addresses are ASCII, so they come back as bytes.
 template <CodeUnit Unit>
-std::vector<std::string> ExtractEmailToArray(std::basic_string_view<Unit> text,
-                                             SeenAddresses& seen,
+std::vector<std::string> ExtractEmailToArray(std::basic_string_view<Unit> text, SeenAddresses& seen,
                                              Reporter& reporter = DiscardReports());
 
 }  // namespace veilmark

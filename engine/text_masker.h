@@ -60,10 +60,19 @@ public:
     void Finish();
 
 private:
+    void StartCarry(std::basic_string_view<Unit> part);
+    void ExtendCarry(std::basic_string_view<Unit> part);
+    void EndCarry();
+
     SeenAddresses* seen_;
     std::vector<std::string>* found_;
     Reporter* reporter_;
-    std::basic_string<Unit> carry_;  // the unfinished candidate at the end of the last chunk
+    // The unfinished token at the end of the last chunk, kept only while it can still become an
+    // address: units of a local part, one "@", units of a domain.
+    std::basic_string<Unit> carry_;
+    bool inToken_ = false;     // the last chunk ended inside a token
+    bool carryAlive_ = false;  // carry_ holds that token whole
+    bool carryHasAt_ = false;
 };
 
 // Second pass: masks a text that arrives in chunks exactly as ReplaceOccurrences would over the
@@ -78,9 +87,13 @@ public:
     std::uint64_t Occurrences() const { return occurrences_; }
 
 private:
+    std::basic_string_view<Unit> Advance(bool complete);
+
     const AddressTable* table_;
     std::basic_string<Unit> buffer_;
-    std::size_t emitted_ = 0;
+    std::size_t emitted_ = 0;  // buffer_'s leading units handed out by the last call
+    std::size_t floor_ = 0;    // the end of the last occurrence replaced, in buffer_
+    std::size_t cursor_ = 0;   // every "@" before it in buffer_ is decided
     std::uint64_t occurrences_ = 0;
 };
 

@@ -1,0 +1,111 @@
+#include "engine/address_lister.h"
+#include "engine/char_class.h"
+#include "engine/text_masker.h"
+
+namespace veilmark {
+namespace {
+
+// A carried token that grew this long is given its memory back once it ends.
+constexpr std::size_t kCarryCapacityKept = std::size_t{1} << 16;
+
+}  // namespace
+
+template <CodeUnit Unit>
+StreamingLister<Unit>::StreamingLister(SeenAddresses& seen, std::vector<std::string>& found,
+                                       Reporter& reporter)
+    : seen_(&seen), found_(&found), reporter_(&reporter) {}
+
+template <CodeUnit Unit>
+void StreamingLister<Unit>::Feed(std::basic_string_view<Unit> chunk) {
+    detail::AddressLister<Unit> lister(*seen_, *found_, *reporter_);
+    const std::size_t size = chunk.size();
+    std::size_t begin = 0;
+    if (inToken_) {
+        std::size_t end = 0;
+        while (end < size && !detail::IsBoundary(chunk[end])) {
+            ++end;
+        }
+        if (carryAlive_) {
+            ExtendCarry(chunk.substr(0, end));
+        }
+        if (end == size) {
+            return;
+        }
+        if (carryAlive_) {
+            lister.Candidate(carry_);
+        }
+        EndCarry();
+        begin = end;
+    }
+    // Tokens up to the chunk's last boundary are complete; the one after it may go on.
+    std::size_t lastBoundary = size;
+    while (lastBoundary > begin && !detail::IsBoundary(chunk[lastBoundary - 1])) {
+        --lastBoundary;
+    }
+    lister.ScanTokens(chunk.substr(begin, lastBoundary - begin));
+    if (lastBoundary < size) {
+        StartCarry(chunk.substr(lastBoundary));
+    }
+}
+
+template <CodeUnit Unit>
+void StreamingLister<Unit>::Finish() {
+    if (inToken_ && carryAlive_) {
+        detail::AddressLister<Unit>(*seen_, *found_, *reporter_).Candidate(carry_);
+    }
+    EndCarry();
+}
+
+template <CodeUnit Unit>
+void StreamingLister<Unit>::StartCarry(std::basic_string_view<Unit> part) {
+    inToken_ = true;
+    carryAlive_ = true;
+    carryHasAt_ = false;
+    carry_.clear();
+    ExtendCarry(part);
+}
+
+template <CodeUnit Unit>
+void StreamingLister<Unit>::ExtendCarry(std::basic_string_view<Unit> part) {
+    // Only a token shaped like an address, with at most a final dot after it, can pass the
+    // pattern; anything else is dropped at once instead of being carried to its end.
+    std::size_t position = carry_.size();
+    for (Unit unit : part) {
+        bool fits;
+        if (detail::Is(unit, U'@')) {
+            fits = !carryHasAt_ && position > 0;
+            carryHasAt_ = true;
+        } else if (position == 0) {
+            fits = detail::HasClass(unit, detail::kLocalFirst);
+        } else if (!carryHasAt_) {
+            fits = detail::HasClass(unit, detail::kLocalChar);
+        } else {
+            fits = detail::HasClass(unit, detail::kLabelChar) || detail::Is(unit, U'.');
+        }
+        if (!fits) {
+            carryAlive_ = false;
+            carry_.clear();
+            return;
+        }
+        ++position;
+    }
+    carry_.append(part);
+}
+
+template <CodeUnit Unit>
+void StreamingLister<Unit>::EndCarry() {
+    inToken_ = false;
+    carryAlive_ = false;
+    carryHasAt_ = false;
+    if (carry_.capacity() > kCarryCapacityKept) {
+        std::basic_string<Unit>().swap(carry_);
+    } else {
+        carry_.clear();
+    }
+}
+
+template class StreamingLister<char>;
+template class StreamingLister<char16_t>;
+template class StreamingLister<char32_t>;
+
+}  // namespace veilmark

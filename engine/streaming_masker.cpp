@@ -1,0 +1,76 @@
+#include <algorithm>
+
+#include "engine/address_table_impl.h"
+#include "engine/find_unit.h"
+#include "engine/occurrence_finder.h"
+#include "engine/text_masker.h"
+#include "engine/write_mask.h"
+
+namespace veilmark {
+
+template <CodeUnit Unit>
+StreamingMasker<Unit>::StreamingMasker(const AddressTable& table) : table_(&table) {}
+
+template <CodeUnit Unit>
+std::basic_string_view<Unit> StreamingMasker<Unit>::Feed(std::basic_string_view<Unit> chunk) {
+    buffer_.erase(0, emitted_);
+    floor_ = floor_ > emitted_ ? floor_ - emitted_ : 0;
+    cursor_ -= emitted_;
+    emitted_ = 0;
+    buffer_.append(chunk);
+    return Advance(false);
+}
+
+template <CodeUnit Unit>
+std::basic_string_view<Unit> StreamingMasker<Unit>::Finish() {
+    buffer_.erase(0, emitted_);
+    floor_ = floor_ > emitted_ ? floor_ - emitted_ : 0;
+    cursor_ -= emitted_;
+    emitted_ = 0;
+    return Advance(true);
+}
+
+template <CodeUnit Unit>
+std::basic_string_view<Unit> StreamingMasker<Unit>::Advance(bool complete) {
+    Unit* data = buffer_.data();
+    const std::size_t size = buffer_.size();
+    if (table_->empty()) {
+        cursor_ = floor_ = 0;
+        emitted_ = size;
+        return {data, size};
+    }
+    const AddressTable::Impl& impl = table_->impl();
+    detail::OccurrenceFinder<Unit> finder(impl);
+    for (;;) {
+        const std::size_t at = detail::FindUnit<Unit>(data, cursor_, size, Unit{'@'});
+        if (at == size) {
+            cursor_ = size;
+            break;
+        }
+        detail::Occurrence occurrence;
+        const detail::Finding finding = finder.At(data, size, at, floor_, complete, occurrence);
+        if (finding == detail::Finding::kNeedMore) {
+            cursor_ = at;
+            break;
+        }
+        if (finding == detail::Finding::kFound) {
+            detail::WriteMask(data + occurrence.begin, impl.masks[occurrence.address]);
+            ++occurrences_;
+            floor_ = cursor_ = occurrence.end;
+        } else {
+            cursor_ = at + 1;
+        }
+    }
+    // A later "@" can reach back over at most the longest local part, and never before floor_.
+    const std::size_t settled =
+        complete ? size
+                 : std::max(floor_, cursor_ > impl.longestLocal ? cursor_ - impl.longestLocal : 0);
+    emitted_ = std::min(settled, size);
+    return {data, emitted_};
+}
+
+template class StreamingMasker<char>;
+template class StreamingMasker<char16_t>;
+template class StreamingMasker<char32_t>;
+
+}  // namespace veilmark
