@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QCursor>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTreeView>
 #include <functional>
+
+class QDropEvent;
+class QMimeData;
 
 namespace veilmark {
 
@@ -22,13 +27,40 @@ public:
     // Asked before removing an entry: true while the window shows its busy pointer.
     void SetBusyCheck(std::function<bool()> isBusy) { isBusy_ = std::move(isBusy); }
 
+    // The pointer the list shows while an entry is held. By default the picture in "drag.ico"
+    // beside the executable, or the platform's move pointer when that file is missing.
+    void SetDragCursor(const QCursor& cursor) { dragCursor_ = cursor; }
+    const QCursor& DragCursor() const { return dragCursor_; }
+
+    // The local files and folders a drag carries, in its order; empty for any other data.
+    static QStringList DroppedPaths(const QMimeData* data);
+
 signals:
     // Local paths dropped on the list, in the order the drag carried them; files and folders.
     void PathsDropped(const QStringList& paths);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void MoveHeldEntryOver(const QPoint& point);
+    void BringNeighbourIntoView(int row, int pointerY);
+    void RemoveSelectedEntry();
+
     FileListModel* model_ = nullptr;
     std::function<bool()> isBusy_ = [] { return false; };
+    QCursor dragCursor_;
+    bool buttonDown_ = false;
+    // The entry a held button moves: set when an entry is pressed, following it as it travels,
+    // and invalid once that entry is removed, so that a removed entry is never touched again.
+    QPersistentModelIndex heldEntry_;
 };
 
 }  // namespace veilmark

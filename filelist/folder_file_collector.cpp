@@ -1,16 +1,242 @@
 #include "filelist/folder_file_collector.h"
 
+#include <QFile>
+#include <QMetaObject>
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "files/folder_scan.h"
+#include "files/paths.h"
+
 namespace veilmark {
 
-// Placeholder until the worker lands: collects nothing.
-struct FolderFileCollector::Worker {};
+namespace {
+
+constexpr int kDefaultBatchSize = 1000;
+constexpr std::string_view kEveryFile = "*.*";
+
+std::string NativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FromNativePath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// What one collection shares between its worker thread and the window's thread. Both hold it,
+// so a worker that Stop() had to leave behind never touches freed memory.
+class Job final : public Reporter {
+public:
+    Job(QObject& receiver, Reporter& reporter) : receiver_(receiver), reporter_(reporter) {}
+
+    // Worker side: the walk's reports go to the window's reporter until the job is halted.
+    void Report(const ErrorReport& report) override {
+        {
+            const std::lock_guard lock(mutex_);
+            if (halted_) {
+                return;
+            }
+            inReport_ = true;
+        }
+        reporter_.Report(report);
+        const std::lock_guard lock(mutex_);
+        inReport_ = false;
+    }
+
+    // Worker side: runs onWindowThread there later, unless the job is halted by then. Posting
+    // under the lock keeps the receiver alive while it is posted to.
+    void Post(std::function<void()> onWindowThread) {
+        const std::lock_guard lock(mutex_);
+        if (!halted_) {
+            QMetaObject::invokeMethod(&receiver_, std::move(onWindowThread), Qt::QueuedConnection);
+        }
+    }
+
+    const std::atomic<bool>* StopFlag() const { return &stop_; }
+    bool Stopped() const { return stop_.load(std::memory_order_relaxed); }
+
+    // Window side: nothing is posted or reported after this. True when the worker can be waited
+    // for; false while it sits in a report box that only the window's thread could close.
+    bool Halt() {
+        const std::lock_guard lock(mutex_);
+        halted_ = true;
+        stop_ = true;
+        return !inReport_;
+    }
+
+private:
+    QObject& receiver_;
+    Reporter& reporter_;
+    std::mutex mutex_;
+    bool halted_ = false;
+    bool inReport_ = false;
+    std::atomic<bool> stop_{false};
+};
+
+// Gathers found paths on the worker and hands them over in batches, in order.
+class PathSink {
+public:
+    PathSink(Job& job, std::function<void(const QStringList&)> deliver, int batchSize)
+        : job_(job), deliver_(std::move(deliver)), batchSize_(batchSize) {}
+
+    void Add(QString path) {
+        pending_.append(std::move(path));
+        if (pending_.size() >= batchSize_) {
+            Flush();
+        }
+    }
+
+    void Flush() {
+        if (pending_.isEmpty()) {
+            return;
+        }
+        job_.Post([deliver = deliver_, paths = std::exchange(pending_, {})] { deliver(paths); });
+    }
+
+private:
+    Job& job_;
+    std::function<void(const QStringList&)> deliver_;
+    int batchSize_;
+    QStringList pending_;
+};
+
+// A dropped item: a folder gives every file of its tree, anything else passes as it came. An
+// item that is gone by now is skipped; a failure inside one folder skips that folder alone.
+void CollectDroppedItem(const QString& dropped, Job& job, PathSink& sink) {
+    const std::string native = NativePath(dropped);
+    unsigned attributes = 0;
+    try {
+        attributes = FileAttributes(native);
+    } catch (const std::system_error&) {
+        return;
+    }
+    if ((attributes & attr::kDirectory) == 0) {
+        sink.Add(dropped);
+        return;
+    }
+    try {
+        for (const std::string& path :
+             CollectFolderFiles(native, kEveryFile, job, job.StopFlag())) {
+            sink.Add(FromNativePath(path));
+        }
+    } catch (...) {
+        // A drop has no report of its own; what the other items bring still arrives.
+    }
+}
+
+}  // namespace
+
+struct FolderFileCollector::Worker {
+    std::shared_ptr<Job> job;
+    std::thread thread;
+    quint64 id = 0;  // the collection that posted events belong to; stale ones are dropped
+    bool running = false;
+    int batchSize = kDefaultBatchSize;
+
+    bool IsCurrent(quint64 jobId) const { return running && id == jobId; }
+
+    // Runs body on a new thread with the job (the walk's reporter and stop flag) and a sink
+    // for found paths; Finished follows the last batch.
+    bool Launch(FolderFileCollector& owner, std::function<void(Job&, PathSink&)> body) {
+        if (running) {
+            return false;
+        }
+        const quint64 jobId = ++id;
+        running = true;
+        job = std::make_shared<Job>(owner, *owner.reporter_);
+        auto deliver = [&owner, jobId](const QStringList& paths) {
+            if (owner.worker_->IsCurrent(jobId)) {
+                emit owner.PathsFound(paths);
+            }
+        };
+        auto finish = [&owner, jobId] {
+            Worker& worker = *owner.worker_;
+            if (!worker.IsCurrent(jobId)) {
+                return;
+            }
+            worker.running = false;
+            worker.thread.join();  // it has nothing left to do but return
+            emit owner.Finished();
+        };
+        thread = std::thread([job = job, body = std::move(body), deliver = std::move(deliver),
+                              finish = std::move(finish), size = batchSize] {
+            PathSink sink(*job, deliver, size);
+            body(*job, sink);
+            sink.Flush();
+            job->Post(finish);
+        });
+        return true;
+    }
+
+    void Stop() {
+        if (!running) {
+            return;
+        }
+        running = false;
+        ++id;
+        if (job->Halt()) {
+            thread.join();
+        } else {
+            thread.detach();
+        }
+        job.reset();
+    }
+};
 
 FolderFileCollector::FolderFileCollector(Reporter& reporter, QObject* parent)
-    : QObject(parent), reporter_(&reporter) {}
-FolderFileCollector::~FolderFileCollector() = default;
-bool FolderFileCollector::StartFolder(const QString&, const QString&) { return false; }
-bool FolderFileCollector::StartDrop(const QStringList&) { return false; }
-bool FolderFileCollector::IsRunning() const { return false; }
-void FolderFileCollector::Stop() {}
+    : QObject(parent), reporter_(&reporter), worker_(std::make_unique<Worker>()) {}
+
+FolderFileCollector::~FolderFileCollector() {
+    worker_->Stop();
+}
+
+bool FolderFileCollector::StartFolder(const QString& root, const QString& pattern) {
+    const quint64 jobId = worker_->id + 1;
+    auto fail = [this, jobId](const QString& description) {
+        if (worker_->IsCurrent(jobId)) {
+            emit Failed(description);
+        }
+    };
+    return worker_->Launch(*this, [root = NativePath(root), pattern = NativePath(pattern),
+                                   fail = std::move(fail)](Job& job, PathSink& sink) {
+        try {
+            for (const std::string& path : CollectFolderFiles(root, pattern, job, job.StopFlag())) {
+                sink.Add(FromNativePath(path));
+            }
+        } catch (...) {
+            sink.Flush();
+            job.Post([fail, description = QString::fromStdString(DescribeCurrentException())] {
+                fail(description);
+            });
+        }
+    });
+}
+
+bool FolderFileCollector::StartDrop(const QStringList& droppedPaths) {
+    return worker_->Launch(*this, [droppedPaths](Job& job, PathSink& sink) {
+        for (const QString& dropped : droppedPaths) {
+            if (job.Stopped()) {
+                break;
+            }
+            CollectDroppedItem(dropped, job, sink);
+        }
+    });
+}
+
+bool FolderFileCollector::IsRunning() const {
+    return worker_->running;
+}
+
+void FolderFileCollector::Stop() {
+    worker_->Stop();
+}
+
+void FolderFileCollector::SetBatchSize(int paths) {
+    worker_->batchSize = std::max(1, paths);
+}
 
 }  // namespace veilmark

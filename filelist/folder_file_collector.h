@@ -25,10 +25,17 @@ public:
     bool StartFolder(const QString& root, const QString& pattern);
     bool StartDrop(const QStringList& droppedPaths);
     bool IsRunning() const;
+    // Ends the collection at once: nothing more of it arrives, Finished included.
     void Stop();
+
+    // Paths per PathsFound signal at most; smaller batches keep each append short.
+    void SetBatchSize(int paths);
 
 signals:
     void PathsFound(const QStringList& paths);
+    // A failure that ended a folder add's collection, in the words of whatever raised it. The
+    // paths found before it have arrived; Finished follows.
+    void Failed(const QString& description);
     void Finished();
 
 private:
