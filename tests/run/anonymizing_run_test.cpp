@@ -220,6 +220,11 @@ struct FailureCase {
     std::function<void(const ScratchFolder&, Options&, Recorder&)> arrange;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EntryFailureTest : public AnonymizingRunTest,
                          public ::testing::WithParamInterface<FailureCase> {
 protected:

@@ -123,6 +123,11 @@ struct BytesCase {
     std::string expected;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BytesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ExactBytesTest : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(ExactBytesTest, CopyDiffersOnlyInsideAddresses) {

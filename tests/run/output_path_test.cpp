@@ -13,6 +13,11 @@ struct OutputPathCase {
     const char* expected;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const OutputPathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OutputPathTest : public ::testing::TestWithParam<OutputPathCase> {};
 
 TEST_P(OutputPathTest, FormsTheMaskedCopysPath) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace veilmark::testing {
+
+struct CliOutcome {
+    int exitCode = -1;  // when it exited
+    int signal = 0;     // when a signal ended it
+    std::string out;    // standard output
+    std::string err;    // standard error
+};
+
+struct CliInvocation {
+    std::vector<std::string> arguments;
+    std::string input;             // standard input
+    std::string temporaryDir;      // TMPDIR for the process, when not empty
+    bool errorToTerminal = false;  // standard error on a pseudo-terminal
+};
+
+// Runs the veilmark-cli under test to its end.
+CliOutcome RunCli(const CliInvocation& invocation);
+
+// Starts it with standard input on a pipe that stays open, so that it waits for more input.
+// Returns its process id; the caller signals it and collects it with WaitForCli.
+int StartCliOnOpenPipe(const std::vector<std::string>& arguments, const std::string& temporaryDir,
+                       int& pipeWriteEnd);
+CliOutcome WaitForCli(int pid);
+
+}  // namespace veilmark::testing
