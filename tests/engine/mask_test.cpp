@@ -1,0 +1,52 @@
+#include "engine/mask.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reference_masker.h"
+
+namespace veilmark {
+namespace {
+
+struct MaskCase {
+    const char* name;
+    std::string address;
+    std::string full;
+    std::string shortMask;
+};
+
+const MaskCase kMaskCases[] = {
+    {"worked example", "john@mails.com", "xxxx@xxxxx.com", "j...@mails.com"},
+    {"several labels: only the first is hidden", "ann@mail.corp.example.co.uk",
+     "xxx@xxxx.corp.example.co.uk", "a..@mail.corp.example.co.uk"},
+    {"one-character local part", "j@mails.com", "x@xxxxx.com", "j@mails.com"},
+    {"dots, hyphens and underscores in the local part", "a.b-c_d@x.org", "xxxxxxx@x.org",
+     "a......@x.org"},
+    {"local part ends in a dot", "john.@mails.com", "xxxxx@xxxxx.com", "j....@mails.com"},
+    {"letter case of the visible part kept", "John@Mail.Example.COM", "xxxx@xxxx.Example.COM",
+     "J...@Mail.Example.COM"},
+    {"hyphenated first label", "k@my-host.net", "x@xxxxxxx.net", "k@my-host.net"},
+    {"bracketed address", "a@[1.2.3.4]", "x@xx.2.3.4]", "a@[1.2.3.4]"},
+};
+
+TEST(AnonEmail, MasksAsDocumentedForNamedCases) {
+    for (const MaskCase& c : kMaskCases) {
+        EXPECT_EQ(AnonEmail(c.address, false), c.full) << c.name;
+        EXPECT_EQ(AnonEmail(c.address, true), c.shortMask) << c.name;
+        EXPECT_EQ(AnonEmail(c.address, MaskMode::FullMask), c.full) << c.name;
+        EXPECT_EQ(AnonEmail(c.address, MaskMode::ShortMask), c.shortMask) << c.name;
+        EXPECT_EQ(reference::AnonEmail(c.address, false), c.full) << "reference: " << c.name;
+        EXPECT_EQ(reference::AnonEmail(c.address, true), c.shortMask) << "reference: " << c.name;
+    }
+}
+
+TEST(AnonEmail, ReportsNothingForAnAddress) {
+    CollectingReporter reporter;
+    AnonEmail("john@mails.com", true, reporter);
+    AnonEmail("john@mails.com", false, reporter);
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
+}  // namespace
+}  // namespace veilmark

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/text_masker.h"
+#include "reference_masker.h"
+#include "sample_texts.h"
+#include "unit_text.h"
+
+namespace veilmark {
+namespace {
+
+using Addresses = std::vector<std::string>;
+
+template <CodeUnit Unit>
+std::basic_string<Unit> Replaced(std::basic_string<Unit> text, const Addresses& listed,
+                                 MaskMode mode, std::uint64_t* count = nullptr) {
+    const AddressTable table(listed, mode);
+    const std::uint64_t replaced = ReplaceOccurrences<Unit>(text, table);
+    if (count != nullptr) {
+        *count = replaced;
+    }
+    return text;
+}
+
+template <CodeUnit Unit>
+std::basic_string<Unit> Masked(std::basic_string<Unit> text, MaskMode mode) {
+    MaskText<Unit>(text, mode);
+    return text;
+}
+
+struct ReplaceCase {
+    const char* name;
+    Addresses listed;
+    std::string text;
+    std::string full;
+    std::string shortMask;
+    std::uint64_t replaced;
+};
+
+// Where addresses nest or overlap, every occurrence of every listed address is masked; the one
+// that starts first wins, and of those starting together the longest.
+const ReplaceCase kReplaceCases[] = {
+    {"inner address listed first",
+     {"bob@x.com", "alice.bob@x.com"},
+     "bob@x.com alice.bob@x.com",
+     "xxx@x.com xxxxxxxxx@x.com",
+     "b..@x.com a........@x.com",
+     2},
+    {"inner address listed last",
+     {"alice.bob@x.com", "bob@x.com"},
+     "bob@x.com alice.bob@x.com",
+     "xxx@x.com xxxxxxxxx@x.com",
+     "b..@x.com a........@x.com",
+     2},
+    {"letter case ignored, the listed spelling's mask",
+     {"Bob@X.Com"},
+     "BOB@x.COM bob@X.com",
+     "xxx@x.Com xxx@x.Com",
+     "B..@X.Com B..@X.Com",
+     2},
+    {"inside a longer token",
+     {"bob@x.com"},
+     "x+bob@x.com.au",
+     "x+xxx@x.com.au",
+     "x+b..@x.com.au",
+     1},
+    {"same start: the longest", {"ab@c.de", "ab@c.def"}, "ab@c.def", "xx@x.def", "a.@c.def", 1},
+    {"same start: the longest, listed first",
+     {"ab@c.def", "ab@c.de"},
+     "ab@c.def ab@c.de",
+     "xx@x.def xx@x.de",
+     "a.@c.def a.@c.de",
+     2},
+    {"earlier start wins over a longer one",
+     {"b@c.de.fg", "ab@c.de"},
+     "ab@c.de.fg",
+     "xx@x.de.fg",
+     "a.@c.de.fg",
+     1},
+    {"overlap across two at signs",
+     {"ab@c.de", "de.f@g.hi"},
+     "ab@c.de.f@g.hi",
+     "xx@x.de.f@g.hi",
+     "a.@c.de.f@g.hi",
+     1},
+    {"back to back", {"ab@c.de"}, "ab@c.deab@c.de", "xx@x.dexx@x.de", "a.@c.dea.@c.de", 2},
+    {"an address that looks like a mask",
+     {"ab@cde.com", "xx@xxx.com"},
+     "ab@cde.com xx@xxx.com",
+     "xx@xxx.com xx@xxx.com",
+     "a.@cde.com x.@xxx.com",
+     2},
+    {"entries the pattern rejects are left out",
+     {"not an address", "ab@c", "ab@c.de"},
+     "ab@c ab@c.de",
+     "ab@c xx@x.de",
+     "ab@c a.@c.de",
+     1},
+    {"no entries", {}, "ab@c.de", "ab@c.de", "ab@c.de", 0},
+    {"no at sign", {"ab@c.de"}, "abc.de", "abc.de", "abc.de", 0},
+};
+
+TEST(ReplaceOccurrences, MasksEveryOccurrenceForNamedCases) {
+    for (const ReplaceCase& c : kReplaceCases) {
+        std::uint64_t count = 0;
+        EXPECT_EQ(Replaced(c.text, c.listed, MaskMode::FullMask, &count), c.full) << c.name;
+        EXPECT_EQ(count, c.replaced) << c.name;
+        EXPECT_EQ(Replaced(c.text, c.listed, MaskMode::ShortMask), c.shortMask) << c.name;
+        EXPECT_EQ(Replaced(samples::Widen<char16_t>(c.text), c.listed, MaskMode::FullMask),
+                  samples::Widen<char16_t>(c.full))
+            << "16-bit: " << c.name;
+        EXPECT_EQ(Replaced(samples::Widen<char32_t>(c.text), c.listed, MaskMode::ShortMask),
+                  samples::Widen<char32_t>(c.shortMask))
+            << "32-bit: " << c.name;
+    }
+}
+
+TEST(ReplaceOccurrences, WideUnitsAroundAndInsideAreNotAddressCharacters) {
+    const Addresses listed = {"ab@c.de"};
+    EXPECT_EQ(Replaced<char16_t>(u"\u4e2dab@c.de\u3002", listed, MaskMode::FullMask),
+              u"\u4e2dxx@x.de\u3002");
+    // 0x161 and 0x140 end in the bytes of "a" and "@".
+    EXPECT_EQ(Replaced<char16_t>(u"\u0161b@c.de a\u0140c.de", listed, MaskMode::FullMask),
+              u"\u0161b@c.de a\u0140c.de");
+    EXPECT_EQ(Replaced<char32_t>(U"ab@c.d\U00010065", listed, MaskMode::FullMask),
+              U"ab@c.d\U00010065");
+}
+
+TEST(AddressTable, KnowsItsSizeAndLongestAddress) {
+    const AddressTable table({"ab@c.de", "AB@C.DE", "abc@d.efg", "nope"}, MaskMode::FullMask);
+    EXPECT_EQ(table.size(), 2u);
+    EXPECT_EQ(table.LongestAddress(), 9u);
+    EXPECT_TRUE(AddressTable({}, MaskMode::FullMask).empty());
+}
+
+TEST(MaskText, ListsAndMasksAWholeText) {
+    std::string text = "From: <Ann@Example.com>\r\nCc: bob@x.org, ANN@example.COM.\r\n";
+    const MaskCounts counts = MaskText<char>(text, MaskMode::ShortMask);
+    EXPECT_EQ(text, "From: <A..@Example.com>\r\nCc: b..@x.org, A..@Example.com.\r\n");
+    EXPECT_EQ(counts.addresses, 2u);
+    EXPECT_EQ(counts.occurrences, 3u);
+}
+
+// True when the documented algorithm and ours may differ on this text: a listed address occurs
+// inside another one or inside another's mask, or two occurrences overlap.
+bool Entangled(const std::string& text, const Addresses& listed, bool shortMask) {
+    for (const std::string& inner : listed) {
+        for (const std::string& outer : listed) {
+            if (&inner == &outer) {
+                continue;
+            }
+            const std::string folded = samples::FoldCase(inner);
+            if (samples::FoldCase(outer).find(folded) != std::string::npos ||
+                samples::FoldCase(reference::AnonEmail(outer, shortMask)).find(folded) !=
+                    std::string::npos) {
+                return true;
+            }
+        }
+    }
+    const auto occurrences = samples::AllOccurrences(text, listed);
+    for (std::size_t i = 1; i < occurrences.size(); ++i) {
+        if (occurrences[i].first < occurrences[i - 1].second) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(MaskText, AgreesWithTheDocumentedAlgorithmWhereNoAddressesEntangle) {
+    std::mt19937 random(42);
+    int compared = 0;
+    constexpr int kTexts = 600;
+    for (int i = 0; i < kTexts; ++i) {
+        const std::string text = samples::Encode<char>(samples::RandomText(random, 30));
+        const bool shortMask = i % 2 == 1;
+        if (Entangled(text, samples::Listed(text), shortMask)) {
+            continue;
+        }
+        ++compared;
+        ASSERT_EQ(Masked(text, shortMask ? MaskMode::ShortMask : MaskMode::FullMask),
+                  reference::MaskText(text, shortMask))
+            << text;
+    }
+    EXPECT_GT(compared, kTexts / 4);
+}
+
+template <CodeUnit Unit>
+void CheckMaskingProperties(const std::basic_string<Unit>& original, MaskMode mode) {
+    const std::basic_string<Unit> masked = Masked(original, mode);
+    ASSERT_EQ(masked.size(), original.size());
+
+    // Only units inside occurrences of listed addresses change.
+    const auto occurrences = samples::AllOccurrences(original, samples::Listed(original));
+    std::vector<bool> covered(original.size());
+    for (const auto& [begin, end] : occurrences) {
+        std::fill(covered.begin() + begin, covered.begin() + end, true);
+    }
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        ASSERT_TRUE(masked[i] == original[i] || covered[i]) << "unit " << i;
+    }
+
+    // No listed address survives unmasked.
+    for (const std::string& address : samples::Listed(masked)) {
+        ASSERT_EQ(AnonEmail(address, mode), address);
+    }
+
+    // Masking again changes at most the letter case of what masks leave visible.
+    const std::basic_string<Unit> again = Masked(masked, mode);
+    ASSERT_EQ(samples::FoldCase(again), samples::FoldCase(masked));
+}
+
+TEST(MaskText, KeepsItsPropertiesOnGeneratedTexts) {
+    std::mt19937 random(1234);
+    for (int i = 0; i < 300; ++i) {
+        const std::u32string text = samples::RandomText(random, 30);
+        const MaskMode mode = i % 2 == 0 ? MaskMode::FullMask : MaskMode::ShortMask;
+        SCOPED_TRACE(samples::Encode<char>(text));
+        CheckMaskingProperties(samples::Encode<char>(text), mode);
+        CheckMaskingProperties(samples::Encode<char16_t>(text), mode);
+        CheckMaskingProperties(samples::Encode<char32_t>(text), mode);
+    }
+}
+
+TEST(MaskText, BytesMaskAsTheirDecodedCharacters) {
+    std::mt19937 random(99);
+    for (int i = 0; i < 300; ++i) {
+        const std::u32string text = samples::RandomText(random, 30);
+        const MaskMode mode = i % 2 == 0 ? MaskMode::FullMask : MaskMode::ShortMask;
+        const std::u32string masked = Masked(text, mode);
+        ASSERT_EQ(Masked(samples::Encode<char>(text), mode), samples::Encode<char>(masked));
+        ASSERT_EQ(Masked(samples::Encode<char16_t>(text), mode), samples::Encode<char16_t>(masked));
+    }
+}
+
+}  // namespace
+}  // namespace veilmark

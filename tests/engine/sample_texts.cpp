@@ -1,0 +1,107 @@
+#include "sample_texts.h"
+
+#include <array>
+#include <vector>
+
+namespace veilmark::samples {
+namespace {
+
+template <class T, std::size_t N>
+const T& Pick(std::mt19937& random, const std::array<T, N>& choices) {
+    return choices[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
+}
+
+bool Chance(std::mt19937& random, double probability) {
+    return std::bernoulli_distribution(probability)(random);
+}
+
+// Local parts and domains chosen so that addresses occur inside one another ("bob@x.com" in
+// "alice.bob@x.com" and in "bob@x.com.au") and across one another ("a@b.cd" then "cd.e@f.gh").
+constexpr std::array<std::u32string_view, 10> kLocals = {
+    U"bob", U"alice.bob", U"b", U"x-y_z", U"a", U"john.", U"cd.e", U"cd", U"_9", U"xx"};
+constexpr std::array<std::u32string_view, 9> kDomains = {
+    U"x.com",   U"mail.x.com",   U"x.com.au", U"b.cd", U"f.gh",
+    U"e.co.uk", U"ex-ample.org", U"xxx.com",  U"x.co"};
+constexpr std::array<std::u32string_view, 16> kWords = {
+    U"hello", U"Re:",   U"naïve", U"日本語", U"😀", U"x",  U"a.b",   U"@",
+    U"a@",    U"@b.cd", U"a@b",   U"1.2",    U"+", U"--", U"Grüße", U"mail"};
+constexpr std::array<std::u32string_view, 12> kBefore = {U"",  U"",   U"",  U"",  U"<", U"mailto:",
+                                                         U"(", U"\"", U"x", U"-", U"+", U"é"};
+constexpr std::array<std::u32string_view, 13> kAfter = {
+    U"", U"", U"", U"", U">", U".", U"..", U",", U";", U")", U"?", U"é", U"\u00a0"};
+constexpr std::array<std::u32string_view, 12> kJoins = {
+    U" ", U" ", U" ", U" ", U"\n", U"\t", U"\r\n", U"", U"\f", U"\u00a0", U", ", U"."};
+
+}  // namespace
+
+std::u32string RandomText(std::mt19937& random, int pieces) {
+    std::vector<std::u32string> pool;
+    const int poolSize = std::uniform_int_distribution<int>(1, 6)(random);
+    for (int i = 0; i < poolSize; ++i) {
+        pool.push_back(std::u32string(Pick(random, kLocals)) + U"@" +
+                       std::u32string(Pick(random, kDomains)));
+    }
+    std::u32string text;
+    for (int i = 0; i < pieces; ++i) {
+        if (Chance(random, 0.6)) {
+            std::u32string address =
+                pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)];
+            for (char32_t& c : address) {
+                if (c >= U'a' && c <= U'z' && Chance(random, 0.15)) {
+                    c -= U'a' - U'A';
+                }
+            }
+            text += Pick(random, kBefore);
+            text += address;
+            text += Pick(random, kAfter);
+        } else {
+            text += Pick(random, kWords);
+        }
+        text += Pick(random, kJoins);
+    }
+    return text;
+}
+
+template <>
+std::basic_string<char> Encode<char>(std::u32string_view text) {
+    std::string bytes;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes += static_cast<char>(0xc0 | (c >> 6));
+            bytes += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            bytes += static_cast<char>(0xe0 | (c >> 12));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            bytes += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            bytes += static_cast<char>(0xf0 | (c >> 18));
+            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            bytes += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return bytes;
+}
+
+template <>
+std::basic_string<char16_t> Encode<char16_t>(std::u32string_view text) {
+    std::u16string units;
+    for (char32_t c : text) {
+        if (c < 0x10000) {
+            units += static_cast<char16_t>(c);
+        } else {
+            units += static_cast<char16_t>(0xd800 + ((c - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+    }
+    return units;
+}
+
+template <>
+std::basic_string<char32_t> Encode<char32_t>(std::u32string_view text) {
+    return std::u32string(text);
+}
+
+}  // namespace veilmark::samples

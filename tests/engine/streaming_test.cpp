@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/text_masker.h"
+#include "sample_texts.h"
+#include "unit_text.h"
+
+namespace veilmark {
+namespace {
+
+using Addresses = std::vector<std::string>;
+
+// The sizes a text is cut into: fixed, or random (empty chunks included).
+using Chunking = std::function<std::size_t()>;
+
+std::vector<std::pair<const char*, Chunking>> Chunkings(std::mt19937& random) {
+    return {{"1", [] { return std::size_t{1}; }},
+            {"7", [] { return std::size_t{7}; }},
+            {"64", [] { return std::size_t{64}; }},
+            {"random",
+             [&random] { return std::uniform_int_distribution<std::size_t>(0, 90)(random); }}};
+}
+
+template <CodeUnit Unit>
+Addresses ListInChunks(const std::basic_string<Unit>& text, const Chunking& next,
+                       SeenAddresses& seen) {
+    Addresses found;
+    StreamingLister<Unit> lister(seen, found);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t size = std::min(next(), text.size() - at);
+        lister.Feed(std::basic_string_view<Unit>(text).substr(at, size));
+        at += size;
+    }
+    lister.Finish();
+    return found;
+}
+
+template <CodeUnit Unit>
+std::basic_string<Unit> MaskInChunks(const std::basic_string<Unit>& text, const AddressTable& table,
+                                     const Chunking& next, std::uint64_t* occurrences = nullptr) {
+    StreamingMasker<Unit> masker(table);
+    std::basic_string<Unit> out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t size = std::min(next(), text.size() - at);
+        out += masker.Feed(std::basic_string_view<Unit>(text).substr(at, size));
+        at += size;
+        const std::size_t held = at - out.size();
+        EXPECT_LE(held, 2 * table.LongestAddress()) << "after " << at << " units";
+    }
+    out += masker.Finish();
+    if (occurrences != nullptr) {
+        *occurrences = masker.Occurrences();
+    }
+    return out;
+}
+
+template <CodeUnit Unit>
+void CheckStreamingAgainstWholeText(const std::basic_string<Unit>& text, const Chunking& chunking,
+                                    MaskMode mode) {
+    SeenAddresses whole;
+    const Addresses expected = ExtractEmailToArray<Unit>(text, whole);
+    SeenAddresses seen;
+    const Addresses listed = ListInChunks(text, chunking, seen);
+    ASSERT_EQ(listed, expected);
+    ASSERT_EQ(seen.size(), whole.size());
+
+    const AddressTable table(listed, mode);
+    std::basic_string<Unit> replaced = text;
+    const std::uint64_t count = ReplaceOccurrences<Unit>(replaced, table);
+    std::uint64_t streamed = 0;
+    ASSERT_EQ(MaskInChunks(text, table, chunking, &streamed), replaced);
+    ASSERT_EQ(streamed, count);
+}
+
+TEST(Streaming, ChunksGiveWhatTheWholeTextGives) {
+    std::mt19937 random(5);
+    for (const auto& [name, chunking] : Chunkings(random)) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 60; ++i) {
+            const std::u32string text = samples::RandomText(random, 25);
+            const MaskMode mode = i % 2 == 0 ? MaskMode::FullMask : MaskMode::ShortMask;
+            SCOPED_TRACE(samples::Encode<char>(text));
+            CheckStreamingAgainstWholeText(samples::Encode<char>(text), chunking, mode);
+            CheckStreamingAgainstWholeText(samples::Encode<char16_t>(text), chunking, mode);
+            CheckStreamingAgainstWholeText(samples::Encode<char32_t>(text), chunking, mode);
+        }
+    }
+}
+
+TEST(Streaming, AnAddressCutAtEveryUnit) {
+    const std::string text = "To: alice.bob@Mail.X.com. Cc: bob@x.com";
+    const Addresses listed = {"alice.bob@Mail.X.com", "bob@x.com"};
+    const std::string masked = "To: xxxxxxxxx@xxxx.X.com. Cc: xxx@x.com";
+    const AddressTable table(listed, MaskMode::FullMask);
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        bool first = true;
+        const Chunking twoPieces = [&] {
+            const std::size_t size = first ? cut : text.size();
+            first = false;
+            return size;
+        };
+        SeenAddresses seen;
+        EXPECT_EQ(ListInChunks(text, twoPieces, seen), listed) << cut;
+        first = true;
+        EXPECT_EQ(MaskInChunks(text, table, twoPieces), masked) << cut;
+    }
+}
+
+TEST(Streaming, ListerLeavesOutWhatTheSeenSetHolds) {
+    SeenAddresses seen;
+    seen.Insert("BOB@x.com");
+    const Chunking three = [] { return std::size_t{3}; };
+    EXPECT_EQ(ListInChunks(std::string("bob@x.com ann@x.com bob@x.com"), three, seen),
+              Addresses{"ann@x.com"});
+}
+
+TEST(Streaming, LongTokensAcrossManyChunks) {
+    const std::string local(10000, 'a');
+    const std::string text = "x " + local + "@x.com " + local + "+" + local + "@x.com " +
+                             std::string(5000, '@') + " ." + local + "@x.com";
+    const Chunking chunk = [] { return std::size_t{64}; };
+    CheckStreamingAgainstWholeText(text, chunk, MaskMode::FullMask);
+    SeenAddresses seen;
+    EXPECT_EQ(ListInChunks(text, chunk, seen), Addresses{local + "@x.com"});
+}
+
+TEST(Streaming, NothingListedPassesTextThrough) {
+    const AddressTable table({}, MaskMode::FullMask);
+    const Chunking chunk = [] { return std::size_t{5}; };
+    const std::u16string text = u"a@b.cd \u00e9 nothing listed";
+    EXPECT_EQ(MaskInChunks(text, table, chunk), text);
+}
+
+}  // namespace
+}  // namespace veilmark
