@@ -31,4 +31,20 @@ constexpr char SwapBytes(char unit) {
     return unit;
 }
 
+// Swaps count units from in to out (which may be the same place). Blocks of a fixed length let
+// the compiler turn the inner loop into vector code at the default optimisation level.
+template <class Unit>
+void SwapUnits(const Unit* in, Unit* out, std::size_t count) {
+    constexpr std::size_t kBlock = 64;
+    std::size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        for (std::size_t j = 0; j < kBlock; ++j) {
+            out[i + j] = SwapBytes(in[i + j]);
+        }
+    }
+    for (; i < count; ++i) {
+        out[i] = SwapBytes(in[i]);
+    }
+}
+
 }  // namespace veilmark

@@ -57,9 +57,7 @@ bool TextReader::Next(std::basic_string<Unit>& chunk) {
     }
     if constexpr (sizeof(Unit) > 1) {
         if (NeedsByteSwap(format_)) {
-            for (Unit& unit : chunk) {
-                unit = SwapBytes(unit);
-            }
+            SwapUnits(chunk.data(), chunk.data(), chunk.size());
         }
     }
     return !chunk.empty();

@@ -91,9 +91,14 @@ void TextWriter::AppendSwapped(std::basic_string_view<Unit> units) {
                 room = kBufferBytes / sizeof(Unit);
             }
             const std::size_t count = std::min(room, units.size());
-            for (std::size_t i = 0; i < count; ++i) {
-                const Unit swapped = SwapBytes(units[i]);
-                std::memcpy(buffer_.get() + buffered_ + i * sizeof(Unit), &swapped, sizeof(Unit));
+            // Swapped in small aligned blocks, then copied as bytes: the buffer holds bytes.
+            constexpr std::size_t kBlock = 256;
+            Unit block[kBlock];
+            for (std::size_t done = 0; done < count; done += kBlock) {
+                const std::size_t n = std::min(kBlock, count - done);
+                SwapUnits(units.data() + done, block, n);
+                std::memcpy(buffer_.get() + buffered_ + done * sizeof(Unit), block,
+                            n * sizeof(Unit));
             }
             buffered_ += count * sizeof(Unit);
             units.remove_prefix(count);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <system_error>
@@ -227,6 +228,22 @@ TEST(TextReader, RefusesWhatIsNotARegularFileWithoutWaiting) {
             EXPECT_EQ(e.code(), c.error) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(TextReader, AnUnreadableFileFailsWithTheSystemsWords) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
+    TempFolder temp;
+    const std::string path = temp.WriteFile("locked.txt", "secret");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    try {
+        TextReader reader(path);
+        ADD_FAILURE() << "opened an unreadable file";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::permission_denied);
+        EXPECT_EQ(std::string(e.what()), "cannot open file " + path + ": Permission denied");
     }
 }
 
