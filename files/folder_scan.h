@@ -27,7 +27,9 @@ bool KeepInFolderAdd(std::string_view name, unsigned attributes);
 
 // Every file of the tree below root whose name matches pattern, in level order, with the
 // exclusions of KeepInFolderAdd, each path through FixDoubleBackslash. This is what adding a
-// folder, dropping a folder and giving a folder to veilmark-cli all do.
+// folder, dropping a folder and giving a folder to veilmark-cli all do. A folder that cannot be
+// listed is skipped: silently when access is denied or it vanished since the walk, with a
+// report (the folder scan's origin) for any other failure.
 std::vector<std::string> CollectFolderFiles(const std::string& root, std::string_view pattern,
                                             Reporter& reporter,
                                             const std::atomic<bool>* stop = nullptr);

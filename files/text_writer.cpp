@@ -62,6 +62,9 @@ void TextWriter::Flush() {
 }
 
 void TextWriter::Append(const char* bytes, std::size_t size) {
+    if (size == 0) {
+        return;  // an empty view may carry no pointer at all
+    }
     try {
         if (buffered_ + size <= kBufferBytes) {
             std::memcpy(buffer_.get() + buffered_, bytes, size);
