@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/folders.h"
+#include "window_test_support.h"
+
+namespace veilmark::testing {
+namespace {
+
+using OptionsTest = WindowTest;
+
+TEST_F(OptionsTest, OutputOptionClicksWriteTheirPairAndSwitchTheFolderBox) {
+    Open();
+    QTest::mouseClick(&Find<QRadioButton>("Option2"), Qt::LeftButton);
+    EXPECT_EQ(Stored(QStringLiteral("Option1")), "False");
+    EXPECT_EQ(Stored(QStringLiteral("Option2")), "True");
+    EXPECT_FALSE(Find<QGroupBox>("Frame2").isEnabled());
+    EXPECT_FALSE(Find<QLineEdit>("Text1").isEnabled());
+    EXPECT_FALSE(Find<QPushButton>("PushButton3").isEnabled());
+
+    QTest::mouseClick(&Find<QRadioButton>("Option1"), Qt::LeftButton);
+    EXPECT_EQ(Stored(QStringLiteral("Option1")), "True");
+    EXPECT_EQ(Stored(QStringLiteral("Option2")), "False");
+    EXPECT_TRUE(Find<QLineEdit>("Text1").isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("PushButton3").isEnabled());
+}
+
+TEST_F(OptionsTest, MaskOptionClicksWriteTheirPairOnly) {
+    Open();
+    QTest::mouseClick(&Find<QRadioButton>("Option4"), Qt::LeftButton);
+    EXPECT_EQ(Stored(QStringLiteral("Option3")), "False");
+    EXPECT_EQ(Stored(QStringLiteral("Option4")), "True");
+    EXPECT_TRUE(Find<QGroupBox>("Frame2").isEnabled());
+
+    QTest::mouseClick(&Find<QRadioButton>("Option3"), Qt::LeftButton);
+    EXPECT_EQ(Stored(QStringLiteral("Option3")), "True");
+    EXPECT_EQ(Stored(QStringLiteral("Option4")), "False");
+}
+
+TEST_F(OptionsTest, TheArrowKeysChooseAndWriteLikeAClick) {
+    Open();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    auto& full = Find<QRadioButton>("Option3");
+    full.setFocus();
+    QTest::keyClick(&full, Qt::Key_Down);
+    EXPECT_TRUE(Find<QRadioButton>("Option4").isChecked());
+    EXPECT_EQ(Stored(QStringLiteral("Option4")), "True");
+}
+
+TEST_F(OptionsTest, TypingWritesTheOutputFolderAtEveryKeystroke) {
+    Open();
+    auto& text = Find<QLineEdit>("Text1");
+    text.clear();
+    EXPECT_EQ(Stored(QStringLiteral("Output Folder")), "");
+    QStringList written;
+    QObject::connect(&text, &QLineEdit::textChanged,
+                     [&] { written.append(Stored(QStringLiteral("Output Folder"))); });
+    QTest::keyClicks(&text, QStringLiteral("/tmp"));
+    EXPECT_EQ(written, (QStringList{"/", "/t", "/tm", "/tmp"}));
+}
+
+struct PickCase {
+    const char* name;
+    const char* picked;  // "" is a cancel
+    const char* text;    // what the box shows afterwards
+};
+
+class PickOutputFolderTest : public WindowTest, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(PickOutputFolderTest, PutsThePickedFolderIntoTheBox) {
+    const PickCase& c = GetParam();
+    settings_.Save(QStringLiteral("LastFolderDot"), QStringLiteral("/last/picked"));
+    settings_.Save(QStringLiteral("Output Folder"), QStringLiteral("/typed/by/hand/"));
+    Open();
+    dialogs_.folderAnswers.push_back(QDir::toNativeSeparators(QString::fromLatin1(c.picked)));
+
+    Find<QPushButton>("PushButton3").click();
+
+    ASSERT_EQ(dialogs_.folderPicks.size(), 1u);
+    EXPECT_EQ(dialogs_.folderPicks[0].first, "Please select folder:");
+    // The picker starts where "..." last left off, not at the folder typed by hand.
+    EXPECT_EQ(dialogs_.folderPicks[0].second, "/last/picked");
+    const QString text = QDir::toNativeSeparators(QString::fromLatin1(c.text));
+    EXPECT_EQ(Find<QLineEdit>("Text1").text(), text);
+    EXPECT_EQ(Stored(QStringLiteral("Output Folder")), text);
+    const bool cancelled = *c.picked == '\0';
+    EXPECT_EQ(Stored(QStringLiteral("LastFolderDot")),
+              cancelled ? QStringLiteral("/last/picked")
+                        : QDir::toNativeSeparators(QString::fromLatin1(c.picked)));
+    EXPECT_TRUE(dialogs_.reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Picks, PickOutputFolderTest,
+                         ::testing::Values(PickCase{"Folder", "/srv/out", "/srv/out/"},
+                                           PickCase{"Root", "/", "/"},
+                                           PickCase{"Cancel", "", "/typed/by/hand/"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(OptionsTest, TheQuestionMarkAsksForFeatureRequestsAndChangesNothing) {
+    Open();
+    Find<QPushButton>("PushButton5").click();
+    EXPECT_EQ(dialogs_.messages,
+              QStringList{"Please email support@veilmark.example.com if you need additional "
+                          "features added here."});
+    EXPECT_TRUE(Find<QRadioButton>("Option3").isChecked());
+}
+
+TEST_F(OptionsTest, ClearListEmptiesTheListUnlessBusy) {
+    Form1& window = Open();
+    window.FileList().AppendAll({QStringLiteral("/a.txt"), QStringLiteral("/b.txt")});
+    window.Busy().BeginBusy();
+    Find<QPushButton>("PushButton6").click();
+    EXPECT_EQ(window.FileList().Count(), 2);
+    window.Busy().EndBusy();
+    Find<QPushButton>("PushButton6").click();
+    EXPECT_EQ(window.FileList().Count(), 0);
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(OptionsTest, TheBusyPointerIsNotReplacedByTheHand) {
+    Form1& window = Open();
+    auto& button = Find<QPushButton>("PushButton7");
+    window.Busy().BeginBusy();
+    window.Busy().BeginBusy();
+    EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(button.cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(Find<QLineEdit>("Text1").cursor().shape(), Qt::WaitCursor);
+    window.Busy().EndBusy();
+    EXPECT_TRUE(window.Busy().IsBusy());
+    window.Busy().EndBusy();
+    EXPECT_FALSE(window.Busy().IsBusy());
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Find<QLineEdit>("Text1").cursor().shape(), Qt::IBeamCursor);
+}
+
+}  // namespace
+}  // namespace veilmark::testing

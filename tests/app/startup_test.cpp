@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/app_title.h"
+#include "app/caption_progress_bar.h"
+#include "app/folders.h"
+#include "filelist/file_list_view.h"
+#include "window_test_support.h"
+
+namespace veilmark::testing {
+namespace {
+
+using StartUpTest = WindowTest;
+
+TEST_F(StartUpTest, FirstStartShowsTheDefaultsAndStoresThem) {
+    Open();
+    EXPECT_TRUE(Find<QRadioButton>("Option1").isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("Option2").isChecked());
+    EXPECT_TRUE(Find<QRadioButton>("Option3").isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("Option4").isChecked());
+    EXPECT_TRUE(Find<QGroupBox>("Frame2").isEnabled());
+    EXPECT_EQ(Find<QLineEdit>("Text1").text(), DefaultOutputFolder());
+    EXPECT_EQ(Stored(QStringLiteral("Output Folder")), DefaultOutputFolder());
+    // Selecting the design's options runs their click handling, which writes each pair.
+    EXPECT_EQ(Stored(QStringLiteral("Option1")), "True");
+    EXPECT_EQ(Stored(QStringLiteral("Option2")), "False");
+    EXPECT_EQ(Stored(QStringLiteral("Option3")), "True");
+    EXPECT_EQ(Stored(QStringLiteral("Option4")), "False");
+    EXPECT_TRUE(dialogs_.reports.empty());
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(StartUpTest, ShowsTheDesignedWindow) {
+    Form1& window = Open();
+    EXPECT_EQ(window.windowTitle(), "Veilmark");
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_EQ(ApplicationTitle(), "Veilmark");
+    EXPECT_EQ(window.size(), QSize(536, 517));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+
+    auto& list = Find<FileListView>("ListView1");
+    EXPECT_EQ(list.geometry(), QRect(8, 8, 520, 169));
+    EXPECT_EQ(list.model()->rowCount(), 0);
+    EXPECT_EQ(list.model()->columnCount(), 1);
+    EXPECT_EQ(list.model()->headerData(0, Qt::Horizontal).toString(), "Text File(s)");
+    EXPECT_EQ(list.header()->sectionSize(0), 467);
+    EXPECT_TRUE(list.font().bold());
+    EXPECT_EQ(list.font().pointSize(), 9);
+    EXPECT_EQ(list.toolTip(),
+              "Drag and drop files here. Double-click item to remove it. Move | line to right and "
+              "out of window to reveal full names.");
+
+    const struct {
+        const char* name;
+        const char* caption;
+        QRect geometry;
+    } buttons[] = {
+        {"PushButton1", "Add Text File(s)", {8, 183, 256, 27}},
+        {"PushButton4", "Add All Text File(s) In Folder", {272, 183, 256, 27}},
+        {"PushButton6", "Clear List", {8, 217, 256, 27}},
+        {"PushButton7", "Load Sample/Example Files", {272, 217, 256, 27}},
+        {"PushButton5", "?", {464, 18, 40, 23}},
+        {"PushButton3", "...", {400, 20, 40, 23}},
+        {"PushButton2", "Start Anonymizing", {8, 449, 520, 27}},
+    };
+    for (const auto& b : buttons) {
+        auto& button = Find<QPushButton>(b.name);
+        EXPECT_EQ(button.text(), b.caption) << b.name;
+        EXPECT_EQ(button.geometry(), b.geometry) << b.name;
+    }
+    EXPECT_EQ(Find<QGroupBox>("Frame4").title(), "Anonymizing Option");
+    EXPECT_EQ(Find<QGroupBox>("Frame1").title(), "Save Option");
+    EXPECT_EQ(Find<QRadioButton>("Option1").text(), "Save results to this folder:");
+    EXPECT_EQ(Find<QRadioButton>("Option2").text(), "Save results in folder of original file");
+    EXPECT_EQ(Find<QRadioButton>("Option3").text(), "john@mails.com becomes xxxx@xxxxx.com");
+    EXPECT_EQ(Find<QRadioButton>("Option4").text(), "john@mails.com becomes j...@mails.com");
+
+    auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_EQ(bar.text(), "Progress Bar");
+    EXPECT_EQ(bar.maximum(), 100);
+}
+
+struct StoredOptionsCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> stored;
+    bool option1, option2, option3, option4;
+};
+
+class StoredOptionsTest : public WindowTest,
+                          public ::testing::WithParamInterface<StoredOptionsCase> {};
+
+TEST_P(StoredOptionsTest, OpensWithTheStoredChoices) {
+    const StoredOptionsCase& c = GetParam();
+    for (const auto& [key, value] : c.stored) {
+        settings_.Save(QString::fromLatin1(key), QString::fromLatin1(value));
+    }
+    Open();
+    EXPECT_EQ(Find<QRadioButton>("Option1").isChecked(), c.option1);
+    EXPECT_EQ(Find<QRadioButton>("Option2").isChecked(), c.option2);
+    EXPECT_EQ(Find<QRadioButton>("Option3").isChecked(), c.option3);
+    EXPECT_EQ(Find<QRadioButton>("Option4").isChecked(), c.option4);
+    EXPECT_EQ(Find<QGroupBox>("Frame2").isEnabled(), c.option1);
+    EXPECT_EQ(
+        Find<QLineEdit>("Text1").isEnabled() && Find<QLineEdit>("Text1").isEnabledTo(window_.get()),
+        c.option1);
+    EXPECT_EQ(Find<QPushButton>("PushButton3").isEnabledTo(window_.get()), c.option1);
+    EXPECT_TRUE(dialogs_.reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StoredOptionsTest,
+    ::testing::Values(
+        StoredOptionsCase{"SourceFolder", {{"Option2", "True"}}, false, true, true, false},
+        StoredOptionsCase{
+            "ShortMask", {{"Option3", "False"}, {"Option4", "True"}}, true, false, false, true},
+        StoredOptionsCase{"Numbers",
+                          {{"Option1", "0"}, {"Option2", "-1"}, {"Option4", "1"}},
+                          false,
+                          true,
+                          false,
+                          true},
+        StoredOptionsCase{
+            "AnyCase", {{"Option1", "fALSE"}, {"Option2", "tRUE"}}, false, true, true, false},
+        // Edited by hand to select neither: the design's choice stands.
+        StoredOptionsCase{"NeitherSelected",
+                          {{"Option1", "False"}, {"Option2", "False"}},
+                          true,
+                          false,
+                          true,
+                          false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(StartUpTest, KeepsTheStoredOutputFolder) {
+    settings_.Save(QStringLiteral("Output Folder"), QStringLiteral("/srv/masked/"));
+    Open();
+    EXPECT_EQ(Find<QLineEdit>("Text1").text(), "/srv/masked/");
+    EXPECT_EQ(Stored(QStringLiteral("Output Folder")), "/srv/masked/");
+}
+
+TEST_F(StartUpTest, ABadStoredBooleanIsReportedOnceAndItsOptionKeepsTheDesign) {
+    settings_.Save(QStringLiteral("Option2"), QStringLiteral("maybe"));
+    Open();
+    ASSERT_EQ(dialogs_.reports.size(), 1u);
+    EXPECT_EQ(dialogs_.reports[0].title, "Application Error");
+    EXPECT_EQ(dialogs_.reports[0].text,
+              "The stored value \"maybe\" of \"Option2\" is neither True, False nor a number.\n"
+              "in Maskwright2021/08/31.Form1.Form_Load at line 140\n\n"
+              "Please email screenshot of this message to support@veilmark.example.com");
+    EXPECT_TRUE(Find<QRadioButton>("Option1").isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("Option2").isChecked());
+    EXPECT_TRUE(Find<QGroupBox>("Frame2").isEnabled());
+    // Start-up went on: the mask options were restored after the failing step.
+    EXPECT_EQ(Stored(QStringLiteral("Option3")), "True");
+}
+
+// A 2 x 2 cursor file: one directory entry with the hotspot, then a 32-bit bitmap and its mask.
+QByteArray TinyCursorFile(int hotX, int hotY) {
+    QByteArray bytes;
+    auto put16 = [&](int v) {
+        bytes.append(static_cast<char>(v & 0xff));
+        bytes.append(static_cast<char>((v >> 8) & 0xff));
+    };
+    auto put32 = [&](int v) {
+        put16(v & 0xffff);
+        put16((v >> 16) & 0xffff);
+    };
+    const int imageBytes = 40 + 2 * 2 * 4 + 2 * 4;
+    put16(0), put16(2), put16(1);
+    bytes.append('\x02'), bytes.append('\x02'), bytes.append('\0'), bytes.append('\0');
+    put16(hotX), put16(hotY), put32(imageBytes), put32(6 + 16);
+    put32(40), put32(2), put32(4), put16(1), put16(32), put32(0), put32(2 * 2 * 4), put32(0),
+        put32(0), put32(0), put32(0);
+    for (int pixel = 0; pixel < 4; ++pixel) {
+        put32(static_cast<int>(0xff102030));
+    }
+    for (int row = 0; row < 2; ++row) {
+        put32(0);
+    }
+    return bytes;
+}
+
+TEST_F(StartUpTest, TheHandComesFromTheCursorFileWithItsHotspot) {
+    WriteFile(appFolder_.filePath(QStringLiteral("HAND-M.CUR")), TinyCursorFile(1, 0));
+    Form1& window = Open();
+    EXPECT_TRUE(dialogs_.reports.empty());
+    const QCursor& hand = window.Pointer().HandCursor();
+    EXPECT_EQ(hand.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(hand.hotSpot(), QPoint(1, 0));
+    EXPECT_EQ(Find<QPushButton>("PushButton6").cursor().shape(), Qt::BitmapCursor);
+}
+
+TEST_F(StartUpTest, WithoutACursorFileTheHandIsThePlatformsPointingHand) {
+    Open();
+    EXPECT_EQ(Find<QPushButton>("PushButton1").cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(window_->testAttribute(Qt::WA_SetCursor));
+    EXPECT_TRUE(dialogs_.reports.empty());
+}
+
+TEST_F(StartUpTest, AnUnreadableCursorFileIsReportedAndTheWindowStillOpens) {
+    WriteFile(appFolder_.filePath(QStringLiteral("HAND-M.CUR")), "not a picture");
+    Open();
+    ASSERT_EQ(dialogs_.reports.size(), 1u);
+    EXPECT_TRUE(dialogs_.reports[0].text.contains(
+        QStringLiteral("in Maskwright2021/08/31.Form1.Form_Load at line 104")));
+    EXPECT_EQ(Find<QPushButton>("PushButton1").cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Find<QLineEdit>("Text1").text(), DefaultOutputFolder());
+}
+
+TEST_F(StartUpTest, TheSkinFileIsAppliedAsAStyleSheetWhenPresent) {
+    Open();
+    EXPECT_TRUE(window_->styleSheet().isEmpty());
+    EXPECT_FALSE(window_->autoFillBackground());
+
+    window_.reset();
+    const QByteArray sheet = "QPushButton { border-radius: 4px; }";
+    WriteFile(appFolder_.filePath(QStringLiteral("x/o.cjs")), sheet);
+    Form1& window = Open();
+    EXPECT_EQ(window.styleSheet(), QString::fromLatin1(sheet));
+    EXPECT_EQ(window.palette().color(QPalette::Window), window.palette().color(QPalette::Button));
+    EXPECT_TRUE(dialogs_.reports.empty());
+}
+
+}  // namespace
+}  // namespace veilmark::testing

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <optional>
+#include <stdexcept>
+
+#include "app/app_title.h"
+#include "app/folders.h"
+#include "app/qt_dialogs.h"
+#include "app/settings_store.h"
+#include "app/stored_boolean.h"
+#include "window_test_support.h"
+
+namespace veilmark {
+namespace {
+
+struct BooleanCase {
+    const char* name;
+    const char* stored;
+    std::optional<bool> expected;  // none: not a Boolean
+};
+
+class StoredBooleanTest : public ::testing::TestWithParam<BooleanCase> {};
+
+TEST_P(StoredBooleanTest, ReadsAsTheWindowExpects) {
+    const BooleanCase& c = GetParam();
+    const QString stored = QString::fromLatin1(c.stored);
+    if (c.expected) {
+        EXPECT_EQ(ParseStoredBoolean(QStringLiteral("Option1"), stored), *c.expected);
+    } else {
+        try {
+            ParseStoredBoolean(QStringLiteral("Option1"), stored);
+            ADD_FAILURE() << "no failure for " << c.stored;
+        } catch (const std::invalid_argument& failure) {
+            EXPECT_STREQ(failure.what(),
+                         (QStringLiteral("The stored value \"%1\" of \"Option1\" is "
+                                         "neither True, False nor a number.")
+                              .arg(stored)
+                              .toStdString()
+                              .c_str()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StoredBooleanTest,
+    ::testing::Values(BooleanCase{"True", "True", true}, BooleanCase{"False", "False", false},
+                      BooleanCase{"UpperCase", "TRUE", true},
+                      BooleanCase{"LowerCase", "false", false}, BooleanCase{"One", "1", true},
+                      BooleanCase{"MinusOne", "-1", true}, BooleanCase{"Zero", "0", false},
+                      BooleanCase{"Fraction", "0.5", true}, BooleanCase{"Blanks", " True ", true},
+                      BooleanCase{"Empty", "", std::nullopt},
+                      BooleanCase{"Word", "yes", std::nullopt},
+                      BooleanCase{"Glued", "True1", std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BooleanText, WritesTrueAndFalse) {
+    EXPECT_EQ(BooleanText(true), "True");
+    EXPECT_EQ(BooleanText(false), "False");
+}
+
+TEST(ShortenedTitle, CutsAtSpacesWhileLongerThanForty) {
+    const struct {
+        const char* displayName;
+        const char* title;
+    } cases[] = {
+        {"Veilmark", "Veilmark"},
+        {"A name of exactly forty characters, kept", "A name of exactly forty characters, kept"},
+        {"A name of exactly forty-one characters xx", "A name of exactly forty-one characters"},
+        {"Many short words that go on and on and on and on",
+         "Many short words that go on and on and"},
+        {"Averyveryverylongfirstwordthatneverendsatall and more",
+         "Averyveryverylongfirstwordthatneverendsatall"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShortenedTitle(QString::fromLatin1(c.displayName)), QString::fromLatin1(c.title))
+            << c.displayName;
+    }
+}
+
+TEST(SettingsStore, GivesTheDefaultForAnAbsentKeyAndKeepsTextAsWritten) {
+    testing::ClearSettings();
+    SettingsStore store;
+    EXPECT_EQ(store.Get(QStringLiteral("Output Folder"), QStringLiteral("fallback")), "fallback");
+    EXPECT_EQ(store.Get(QStringLiteral("LastFolder")), "");
+
+    const QString awkward = QStringLiteral("C:\\a, b; \"c\" = d\\ é");
+    store.Save(QStringLiteral("Output Folder"), awkward);
+    EXPECT_EQ(SettingsStore().Get(QStringLiteral("Output Folder"), QStringLiteral("x")), awkward);
+    store.Save(QStringLiteral("Output Folder"), QString());
+    EXPECT_EQ(store.Get(QStringLiteral("Output Folder"), QStringLiteral("x")), "");
+}
+
+TEST(Folders, OutputFolderTextEndsInOneSeparator) {
+    const QString sep = QDir::separator();
+    EXPECT_EQ(OutputFolderText(QStringLiteral("/home/u/out")), "/home/u/out" + sep);
+    EXPECT_EQ(OutputFolderText(sep), sep);
+    EXPECT_EQ(DefaultOutputFolder(), QDir::toNativeSeparators(QStandardPaths::writableLocation(
+                                         QStandardPaths::DesktopLocation)) +
+                                         sep);
+}
+
+TEST(Folders, PickedFolderHasNoTrailingSeparatorButARoots) {
+    EXPECT_EQ(PickedFolderPath(QString()), "");
+    EXPECT_EQ(PickedFolderPath(QStringLiteral("/")), QDir::toNativeSeparators("/"));
+    EXPECT_EQ(PickedFolderPath(QStringLiteral("/home/u/out/")),
+              QDir::toNativeSeparators("/home/u/out"));
+}
+
+}  // namespace
+}  // namespace veilmark

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/caption_progress_bar.h"
+#include "window_test_support.h"
+
+namespace veilmark::testing {
+namespace {
+
+class WindowRunTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(inputs_.isValid());
+        ASSERT_TRUE(outputs_.isValid());
+    }
+
+    QString Input(const QString& name, const QByteArray& bytes) {
+        const QString path = QDir::toNativeSeparators(inputs_.filePath(name));
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    // Opens the window with its output folder set to the test's output folder.
+    Form1& OpenWithOutputs() {
+        Form1& window = Open();
+        Find<QLineEdit>("Text1").setText(QDir::toNativeSeparators(outputs_.path()) +
+                                         QDir::separator());
+        return window;
+    }
+
+    void ClickStart() { Find<QPushButton>("PushButton2").click(); }
+
+    // Waits until a run has shown its closing message and the window is at rest again.
+    bool WaitForRest() {
+        return WaitFor([&] {
+            const auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+            return !window_->RunInProgress() && !window_->Busy().IsBusy() && bar.value() == 0 &&
+                   bar.text() == "Progress Bar" && !dialogs_.messages.isEmpty();
+        });
+    }
+
+    QStringList OutputNames() const {
+        return QDir(outputs_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    QTemporaryDir inputs_;
+    QTemporaryDir outputs_;
+};
+
+TEST_F(WindowRunTest, MasksEveryListedFileAndComesBackToRest) {
+    Form1& window = OpenWithOutputs();
+    const QStringList inputs{
+        Input(QStringLiteral("letter.txt"),
+              "Dear alice@example.com,\r\nbob@example.org wrote.\r\n"),
+        Input(QStringLiteral("log.v1.log"),
+              "\xEF\xBB\xBF"
+              "from=carol@example.net to=Carol@Example.NET\n"),
+        Input(QStringLiteral("plain.csv"), "no addresses here\n"),
+        Input(QStringLiteral("empty.txt"), ""),
+    };
+    window.FileList().AppendAll(inputs);
+
+    std::vector<std::pair<int, QString>> progress;
+    auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+    QObject::connect(&bar, &QProgressBar::valueChanged,
+                     [&](int value) { progress.emplace_back(value, bar.text()); });
+    bool restingWhenDoneShowed = false;
+    dialogs_.whileMessageShows = [&](const QString&) {
+        restingWhenDoneShowed = !window.Busy().IsBusy() && bar.value() == 0 &&
+                                bar.text() == "Progress Bar" &&
+                                window.cursor().shape() == Qt::ArrowCursor;
+    };
+
+    ClickStart();
+    ASSERT_TRUE(WaitForRest());
+
+    EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
+    EXPECT_TRUE(dialogs_.reports.empty());
+    EXPECT_TRUE(restingWhenDoneShowed);
+    EXPECT_EQ(progress, (std::vector<std::pair<int, QString>>{{25, "Processing: letter.txt"},
+                                                              {50, "Processing: log.v1.log"},
+                                                              {75, "Processing: plain.csv"},
+                                                              {100, "Processing: empty.txt"},
+                                                              {0, "Progress Bar"}}));
+    EXPECT_EQ(OutputNames(), (QStringList{"empty_Anonymized.txt", "letter_Anonymized.txt",
+                                          "log.v1_Anonymized.log", "plain_Anonymized.csv"}));
+    EXPECT_EQ(ReadFile(outputs_.filePath(QStringLiteral("letter_Anonymized.txt"))),
+              "Dear xxxxx@xxxxxxx.com,\r\nxxx@xxxxxxx.org wrote.\r\n");
+    EXPECT_EQ(ReadFile(outputs_.filePath(QStringLiteral("plain_Anonymized.csv"))),
+              "no addresses here\n");
+    EXPECT_EQ(ReadFile(outputs_.filePath(QStringLiteral("empty_Anonymized.txt"))), "");
+    // Inputs are never changed.
+    EXPECT_EQ(ReadFile(inputs[2]), "no addresses here\n");
+}
+
+TEST_F(WindowRunTest, TheShortMaskBesideEachInput) {
+    Form1& window = OpenWithOutputs();
+    QTest::mouseClick(&Find<QRadioButton>("Option4"), Qt::LeftButton);
+    QTest::mouseClick(&Find<QRadioButton>("Option2"), Qt::LeftButton);
+    // With the source folder chosen, the output folder box is never looked at.
+    Find<QLineEdit>("Text1").setText(QStringLiteral("/no/such/folder"));
+    const QString input = Input(QStringLiteral("a.txt"), "write to alice@example.com today");
+    window.FileList().Append(input);
+
+    ClickStart();
+    ASSERT_TRUE(WaitForRest());
+
+    EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
+    EXPECT_EQ(ReadFile(inputs_.filePath(QStringLiteral("a_Anonymized.txt"))),
+              "write to a....@example.com today");
+    EXPECT_TRUE(OutputNames().isEmpty());
+}
+
+TEST_F(WindowRunTest, RefusalsShowTheirMessageAndLeaveThePointerAlone) {
+    const struct {
+        const char* name;
+        bool listed;
+        const char* outputFolder;
+        const char* message;
+    } cases[] = {
+        {"empty list, even with a bad folder", false, "/no/such/folder", "No files added."},
+        {"missing folder", true, "/no/such/folder",
+         "Folder does not exist. Please select another folder."},
+        {"empty folder text", true, "", "Folder does not exist. Please select another folder."},
+    };
+    for (const auto& c : cases) {
+        dialogs_ = {};
+        Form1& window = Open();
+        if (c.listed) {
+            window.FileList().Append(Input(QStringLiteral("a.txt"), "alice@example.com"));
+        }
+        Find<QLineEdit>("Text1").setText(QString::fromLatin1(c.outputFolder));
+        bool busyWhileShown = true;
+        dialogs_.whileMessageShows = [&](const QString&) {
+            busyWhileShown = window.Busy().IsBusy();
+        };
+
+        ClickStart();
+        ASSERT_TRUE(WaitForRest()) << c.name;
+        EXPECT_EQ(dialogs_.messages, QStringList{QString::fromLatin1(c.message)}) << c.name;
+        EXPECT_FALSE(busyWhileShown) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(inputs_.filePath(QStringLiteral("a_Anonymized.txt"))));
+    }
+}
+
+TEST_F(WindowRunTest, AReportHoldsTheRunWhileBusyGuardsHold) {
+    Form1& window = OpenWithOutputs();
+    const QString missing = QDir::toNativeSeparators(inputs_.filePath(QStringLiteral("gone.txt")));
+    const QString present = Input(QStringLiteral("here.txt"), "bob@example.org");
+    window.FileList().AppendAll({missing, present});
+
+    bool busyWhileReported = false;
+    dialogs_.whileReportShows = [&](const QString&) {
+        busyWhileReported = window.Busy().IsBusy();
+        // The run waits for OK: its next file is not written yet.
+        EXPECT_FALSE(QFileInfo::exists(outputs_.filePath(QStringLiteral("here_Anonymized.txt"))));
+        ClickStart();                              // a second run does not start
+        Find<QPushButton>("PushButton6").click();  // nor is the list cleared while busy
+        EXPECT_EQ(window.FileList().Count(), 2);
+    };
+
+    ClickStart();
+    ASSERT_TRUE(WaitForRest());
+
+    ASSERT_EQ(dialogs_.reports.size(), 1u);
+    EXPECT_EQ(dialogs_.reports[0].title, "Application Error");
+    EXPECT_TRUE(dialogs_.reports[0].text.startsWith(
+        QStringLiteral("cannot open file %1: No such file or directory\n"
+                       "in Maskwright2021/08/31.Form1.PushButton2_Click at line ")
+            .arg(missing)))
+        << dialogs_.reports[0].text.toStdString();
+    EXPECT_TRUE(busyWhileReported);
+    EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
+    EXPECT_EQ(ReadFile(outputs_.filePath(QStringLiteral("here_Anonymized.txt"))),
+              "xxx@xxxxxxx.org");
+    EXPECT_EQ(OutputNames(), QStringList{"here_Anonymized.txt"});
+
+    // At rest again, the list can be cleared.
+    Find<QPushButton>("PushButton6").click();
+    EXPECT_EQ(window.FileList().Count(), 0);
+}
+
+// Text with an address every few dozen bytes, so the run has real work on every chunk.
+QByteArray BusyText(int bytes) {
+    const QByteArray line = "Reply to someone.name@example.com or to other@example.org, thanks.\n";
+    QByteArray text;
+    text.reserve(bytes + line.size());
+    while (text.size() < bytes) {
+        text.append(line);
+    }
+    return text;
+}
+
+TEST_F(WindowRunTest, TheWindowAnswersThroughoutALongRun) {
+    Form1& window = OpenWithOutputs();
+    const QByteArray text = BusyText(4 << 20);
+    QStringList inputs;
+    for (int file = 0; file < 4; ++file) {
+        inputs.append(Input(QStringLiteral("big%1.txt").arg(file), text));
+    }
+
+    // A 10 ms timer on the window's thread: how late does it ever fire while runs go on?
+    QElapsedTimer sinceTick;
+    qint64 worstLateness = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { worstLateness = std::max(worstLateness, sinceTick.restart() - 10); });
+
+    QElapsedTimer running;
+    running.start();
+    int runs = 0;
+    // However fast the machine, the window is watched through at least a second of running.
+    while (running.elapsed() < 1000 && runs < 50) {
+        dialogs_.messages.clear();
+        window.FileList().Clear();
+        window.FileList().AppendAll(inputs);
+        sinceTick.start();
+        ticker.start();
+        ClickStart();
+        ASSERT_TRUE(WaitForRest());
+        ticker.stop();
+        ++runs;
+    }
+    EXPECT_LT(worstLateness, 100) << runs << " runs in " << running.elapsed() << " ms";
+    EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
+    EXPECT_EQ(QFileInfo(outputs_.filePath(QStringLiteral("big3_Anonymized.txt"))).size(),
+              text.size());
+}
+
+TEST_F(WindowRunTest, ClosingDuringARunEndsItAtOnceLeavingNoPartialFile) {
+    Form1& window = OpenWithOutputs();
+    const QByteArray text = BusyText(16 << 20);
+    QStringList inputs;
+    for (int file = 0; file < 4; ++file) {
+        inputs.append(Input(QStringLiteral("big%1.txt").arg(file), text));
+    }
+    window.FileList().AppendAll(inputs);
+    window.show();
+
+    ClickStart();
+    ASSERT_TRUE(WaitFor([&] { return window.Busy().IsBusy(); }));
+
+    QElapsedTimer closing;
+    closing.start();
+    window.close();
+    window_.reset();
+    EXPECT_LT(closing.elapsed(), 1000);
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+
+    // Whatever is in the output folder is a whole masked copy.
+    for (const QString& name : OutputNames()) {
+        EXPECT_TRUE(name.endsWith(QLatin1String("_Anonymized.txt"))) << name.toStdString();
+        EXPECT_EQ(QFileInfo(outputs_.filePath(name)).size(), text.size()) << name.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace veilmark::testing

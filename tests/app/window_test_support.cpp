@@ -1,0 +1,97 @@
+#include "window_test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTest>
+
+namespace veilmark::testing {
+
+void FakeDialogs::Message(const QString& text) {
+    messages.append(text);
+    if (whileMessageShows) {
+        whileMessageShows(text);
+    }
+}
+
+bool FakeDialogs::Question(const QString& text) {
+    messages.append(text);
+    return false;
+}
+
+void FakeDialogs::Report(const QString& text, const QString& title) {
+    reports.push_back({text, title});
+    if (whileReportShows) {
+        whileReportShows(text);
+    }
+}
+
+QStringList FakeDialogs::OpenFiles(const QString&, const QStringList&) {
+    return {};
+}
+
+QString FakeDialogs::PickFolder(const QString& title, const QString& startFolder) {
+    folderPicks.emplace_back(title, startFolder);
+    if (folderAnswers.empty()) {
+        return {};
+    }
+    QString answer = folderAnswers.front();
+    folderAnswers.pop_front();
+    return answer;
+}
+
+QString FakeDialogs::InputText(const QString&, const QString&) {
+    return {};
+}
+
+void FakeDialogs::OpenFolder(const QString&) {}
+
+void ClearSettings() {
+    QSettings store(QStringLiteral("Quorrel"), QStringLiteral("Veilmark"));
+    store.clear();
+    store.sync();
+}
+
+QString Stored(const QString& key) {
+    return SettingsStore().Get(key, QStringLiteral("<absent>"));
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll();
+}
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+    return QTest::qWaitFor(done, milliseconds);
+}
+
+void WindowTest::SetUp() {
+    ASSERT_TRUE(appFolder_.isValid());
+    ClearSettings();
+}
+
+void WindowTest::TearDown() {
+    window_.reset();
+    // Posted calls of a window that is gone must not run in the next test.
+    QCoreApplication::processEvents();
+}
+
+Form1& WindowTest::Open() {
+    window_ = std::make_unique<Form1>(dialogs_, settings_, appFolder_.path());
+    window_->StartUp();
+    return *window_;
+}
+
+}  // namespace veilmark::testing

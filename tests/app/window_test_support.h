@@ -1,0 +1,85 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "app/form1.h"
+#include "app/settings_store.h"
+
+namespace veilmark::testing {
+
+// Answers every box at once and keeps what was shown. Hooks run while a box "is open", that
+// is while whoever showed it waits for the answer.
+class FakeDialogs final : public Dialogs {
+public:
+    struct ShownReport {
+        QString text;
+        QString title;
+    };
+
+    void Message(const QString& text) override;
+    bool Question(const QString& text) override;
+    void Report(const QString& text, const QString& title) override;
+    QStringList OpenFiles(const QString& title, const QStringList& filters) override;
+    QString PickFolder(const QString& title, const QString& startFolder) override;
+    QString InputText(const QString& prompt, const QString& proposal) override;
+    void OpenFolder(const QString& folder) override;
+
+    QStringList messages;
+    std::vector<ShownReport> reports;
+    std::vector<std::pair<QString, QString>> folderPicks;  // title, start folder
+    std::deque<QString> folderAnswers;                     // "" once they run out
+
+    std::function<void(const QString&)> whileMessageShows;
+    std::function<void(const QString&)> whileReportShows;
+};
+
+// Removes every stored setting.
+void ClearSettings();
+// The stored text of a key, or "<absent>".
+QString Stored(const QString& key);
+
+// Writes a file of the given bytes, creating its folder.
+void WriteFile(const QString& path, const QByteArray& bytes);
+QByteArray ReadFile(const QString& path);
+
+// Waits, letting the window's events run, until done() holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000);
+
+// A main window over fresh settings (unless a test stores some first) and an empty program
+// folder of its own.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the window as the program does: constructed, then its start-up steps.
+    Form1& Open();
+
+    template <class Control>
+    Control& Find(const char* name) {
+        auto* control = window_->findChild<Control*>(QString::fromLatin1(name));
+        if (control == nullptr) {
+            ADD_FAILURE() << "no control " << name;
+            std::abort();
+        }
+        return *control;
+    }
+
+    QTemporaryDir appFolder_;
+    FakeDialogs dialogs_;
+    SettingsStore settings_;
+    std::unique_ptr<Form1> window_;
+};
+
+}  // namespace veilmark::testing
