@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <deque>
+#include <stdexcept>
 
 #include "engine/error_report.h"
 
@@ -13,6 +15,13 @@ class Dialogs;
 class FileListModel;
 class FolderFileCollector;
 class SettingsStore;
+
+// Thrown by an open-file dialog whose selection does not fit its buffer of names. Qt's dialog
+// has no such buffer and never throws it; a platform dialog that has one does.
+class SelectionTooLarge : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The ways of filling the list that the window's buttons and drops start: the open-file dialog,
 // a folder's files by extension, dropped files and folders, and the sample files.
@@ -27,10 +36,10 @@ public:
                 QObject* parent = nullptr);
     ~ListFilling() override;
 
-    void AddFiles();                        // "Add Text File(s)"
-    void AddFolder();                       // "Add All Text File(s) In Folder"
-    void Drop(const QStringList& paths);    // files and folders dropped on the list
-    void LoadSamples();                     // "Load Sample/Example Files"
+    void AddFiles();                      // "Add Text File(s)"
+    void AddFolder();                     // "Add All Text File(s) In Folder"
+    void Drop(const QStringList& paths);  // files and folders dropped on the list
+    void LoadSamples();                   // "Load Sample/Example Files"
 
     // True while a folder add or a folder drop is collecting files.
     bool IsCollecting() const;
@@ -41,6 +50,20 @@ signals:
     void CollectingFinished();
 
 private:
+    // One folder add or one drop. They run one after another, each holding the busy sign from
+    // the moment it is asked for until its last path is in the list.
+    struct Collection {
+        bool isDrop = false;
+        QString root;
+        QString pattern;
+        QStringList dropped;
+    };
+
+    void Enqueue(Collection collection);
+    void StartNext();
+    void OnCollectionFinished();
+    void OnCollectionFailed(const QString& description);
+
     FileListModel& list_;
     Dialogs& dialogs_;
     SettingsStore& settings_;
@@ -49,6 +72,9 @@ private:
     Reporter& scanReporter_;
     QString appFolder_;
     FolderFileCollector* collector_ = nullptr;
+    std::deque<Collection> waiting_;
+    bool collecting_ = false;
+    bool currentIsDrop_ = false;
 };
 
 }  // namespace veilmark

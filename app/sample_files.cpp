@@ -1,11 +1,167 @@
 #include "app/sample_files.h"
 
+#include <QFile>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "app/settings_store.h"
+#include "files/folder_scan.h"
+#include "files/paths.h"
+#include "files/text_format.h"
+
 namespace veilmark {
 
-// Placeholders until the sample record lands.
-QString ScrambleText(const QString& text, const QString&) { return text; }
-QString UnscrambleText(const QString& text, const QString&) { return text; }
-void SaveSampleSnapshot(SettingsStore&, const QString&) {}
-QStringList SamplesToLoad(const SettingsStore&, const QStringList&) { return {}; }
+namespace {
+
+const QString kSnapshotKey = QStringLiteral("Snapshot");
+constexpr QChar kPathSeparator = u'|';
+constexpr int kHighestCode = 255;
+// Begins a record kept as UTF-8 bytes; never the first code of a record kept as it is.
+constexpr int kUtf8Marker = 1;
+// What a character without a code-page form turns into, as the platform does.
+constexpr int kNoForm = '?';
+
+std::string NativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+int AnsiCode(QChar c) {
+    return c.isSurrogate() ? -1 : EncodeWindows1252(static_cast<char32_t>(c.unicode()));
+}
+
+QChar AnsiCharacter(int code) {
+    return QChar(static_cast<char16_t>(DecodeWindows1252(static_cast<unsigned char>(code))));
+}
+
+std::vector<int> KeyCodes(const QString& key) {
+    std::vector<int> codes;
+    for (const QChar c : key) {
+        const int code = AnsiCode(c);
+        if (code < 0) {
+            throw std::invalid_argument("the scrambler key must be Windows-1252 text");
+        }
+        codes.push_back(code);
+    }
+    if (codes.empty()) {
+        throw std::invalid_argument("the scrambler key must not be empty");
+    }
+    return codes;
+}
+
+// The codes that stand for the text: its own when it has them all (code 0 would not come back
+// from the scrambler), otherwise the marker and its UTF-8 bytes.
+std::vector<int> PlainCodes(const QString& text) {
+    std::vector<int> codes;
+    codes.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : text) {
+        const int code = AnsiCode(c);
+        if (code < 1 || (codes.empty() && code == kUtf8Marker)) {
+            codes.clear();
+            break;
+        }
+        codes.push_back(code);
+    }
+    if (codes.size() == static_cast<std::size_t>(text.size())) {
+        return codes;
+    }
+    codes.push_back(kUtf8Marker);
+    for (const char byte : text.toUtf8()) {
+        codes.push_back(static_cast<unsigned char>(byte));
+    }
+    return codes;
+}
+
+QString TextFromPlainCodes(const std::vector<int>& codes) {
+    if (!codes.empty() && codes.front() == kUtf8Marker) {
+        QByteArray bytes;
+        bytes.reserve(static_cast<qsizetype>(codes.size()) - 1);
+        for (std::size_t i = 1; i < codes.size(); ++i) {
+            // A zero byte scrambles like 255, which UTF-8 never holds.
+            bytes.append(static_cast<char>(codes[i] == kHighestCode ? 0 : codes[i]));
+        }
+        return QString::fromUtf8(bytes);
+    }
+    QString text;
+    text.reserve(static_cast<qsizetype>(codes.size()));
+    for (const int code : codes) {
+        text.append(AnsiCharacter(code));
+    }
+    return text;
+}
+
+bool IsListed(const QStringList& entries, const QString& path) {
+    return entries.contains(path, Qt::CaseSensitive);
+}
+
+}  // namespace
+
+QString ScrambleText(const QString& text, const QString& key) {
+    const std::vector<int> keyCodes = KeyCodes(key);
+    const std::vector<int> plain = PlainCodes(text);
+    QString scrambled;
+    scrambled.reserve(static_cast<qsizetype>(plain.size()));
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        int code = plain[i] + keyCodes[i % keyCodes.size()];
+        if (code > kHighestCode) {
+            code -= kHighestCode;
+        }
+        scrambled.append(AnsiCharacter(code));
+    }
+    return scrambled;
+}
+
+QString UnscrambleText(const QString& text, const QString& key) {
+    const std::vector<int> keyCodes = KeyCodes(key);
+    std::vector<int> plain;
+    plain.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int code = AnsiCode(text[i]);
+        int d =
+            (code < 0 ? kNoForm : code) - keyCodes[static_cast<std::size_t>(i) % keyCodes.size()];
+        if (d < 1) {
+            d += kHighestCode;
+        }
+        plain.push_back(d);
+    }
+    return TextFromPlainCodes(plain);
+}
+
+void SaveSampleSnapshot(SettingsStore& settings, const QString& appFolder) {
+    if (!settings.Get(kSnapshotKey).isEmpty()) {
+        return;  // the record is made once and then kept for good
+    }
+    const QString folder = appFolder + QStringLiteral("/Samples");
+    QStringList paths;
+    // A missing folder records nothing, and the next start looks again.
+    if (IsFolder(NativePath(folder))) {
+        for (const std::string& name : ListFolderFiles(NativePath(folder), "*.*")) {
+            paths.append(folder + QLatin1Char('/') +
+                         QFile::decodeName(QByteArray::fromStdString(name)));
+        }
+    }
+    settings.Save(kSnapshotKey, ScrambleText(paths.join(kPathSeparator)));
+}
+
+QStringList SamplesToLoad(const SettingsStore& settings, const QStringList& listed) {
+    const QString record = UnscrambleText(settings.Get(kSnapshotKey));
+    QStringList toLoad;
+    if (record.isEmpty()) {
+        return toLoad;
+    }
+    for (const QString& path : record.split(kPathSeparator)) {
+        if (PathExists(path) && !IsListed(listed, path) && !IsListed(toLoad, path)) {
+            toLoad.append(path);
+        }
+    }
+    return toLoad;
+}
+
+bool PathExists(const QString& path) {
+    std::error_code error;
+    static_cast<void>(std::filesystem::last_write_time(NativePath(path), error));
+    return !error;
+}
 
 }  // namespace veilmark

@@ -10,7 +10,13 @@ class SettingsStore;
 // The key that scrambles the record of sample paths; it protects nothing.
 inline constexpr char kSampleScrambleKey[] = "tallowin";
 
-QString ScrambleText(const QString& text, const QString& key = QString::fromLatin1(kSampleScrambleKey));
+// A text whose every character has a Windows-1252 code from 1 to 255 is scrambled character by
+// character: code plus key code, less 255 above 255, so the result has the text's length. Any
+// other text (a path with Cyrillic letters, say) is scrambled as a marker character (code 1)
+// followed by the bytes of its UTF-8 form, each taken as a code. No text of the first kind
+// begins with that marker, so UnscrambleText tells the two apart and gives back every text.
+QString ScrambleText(const QString& text,
+                     const QString& key = QString::fromLatin1(kSampleScrambleKey));
 QString UnscrambleText(const QString& text,
                        const QString& key = QString::fromLatin1(kSampleScrambleKey));
 
@@ -19,5 +25,8 @@ void SaveSampleSnapshot(SettingsStore& settings, const QString& appFolder);
 
 // The recorded sample paths that exist and are not already in listed, in recorded order.
 QStringList SamplesToLoad(const SettingsStore& settings, const QStringList& listed);
+
+// True when the file system gives a modification time for the path; false on any failure.
+bool PathExists(const QString& path);
 
 }  // namespace veilmark

@@ -99,10 +99,12 @@ void FileListView::dropEvent(QDropEvent* event) {
 
 void FileListView::mousePressEvent(QMouseEvent* event) {
     buttonDown_ = true;
-    QTreeView::mousePressEvent(event);  // selects the entry under the pointer
     if (!indexAt(event->position().toPoint()).isValid()) {
-        return;  // the entry held last stays held
+        // The selection stays, for a double-click there to remove it, and the entry held last
+        // stays held.
+        return;
     }
+    QTreeView::mousePressEvent(event);  // selects the entry under the pointer
     const QModelIndexList selected =
         selectionModel() != nullptr ? selectionModel()->selectedRows() : QModelIndexList{};
     heldEntry_ =
@@ -111,7 +113,8 @@ void FileListView::mousePressEvent(QMouseEvent* event) {
 }
 
 void FileListView::mouseMoveEvent(QMouseEvent* event) {
-    // A release that never arrived (a box opened in between) must not turn hovering into moving.
+    // With mouse tracking on, a release that never arrived (a box opened in between) must not
+    // turn hovering into moving.
     if (buttonDown_ && event->buttons() == Qt::NoButton) {
         buttonDown_ = false;
         viewport()->unsetCursor();

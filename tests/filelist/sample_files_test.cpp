@@ -1,0 +1,151 @@
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/sample_files.h"
+#include "app/settings_store.h"
+#include "files/text_format.h"
+#include "qt_test_main.h"
+#include "temp_tree.h"
+
+using veilmark::SamplesToLoad;
+using veilmark::SaveSampleSnapshot;
+using veilmark::ScrambleText;
+using veilmark::SettingsStore;
+using veilmark::UnscrambleText;
+using veilmark::test::TempTree;
+
+namespace {
+
+// From 255 down: a text that begins with code 1 is kept in another form.
+QString EveryCodePageCharacter() {
+    QString all;
+    for (int code = 255; code >= 1; --code) {
+        all.append(QChar(
+            static_cast<char16_t>(veilmark::DecodeWindows1252(static_cast<unsigned char>(code)))));
+    }
+    return all;
+}
+
+}  // namespace
+
+class SampleFilesTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir settingsFolder_;
+    SettingsStore settings_;
+
+    QString Record() const { return UnscrambleText(settings_.Get("Snapshot")); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(settingsFolder_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder_.path());
+    }
+
+    void init() { QSettings(QStringLiteral("Quorrel"), QStringLiteral("Veilmark")).clear(); }
+
+    // Code plus key code, less 255 above 255; the key "tallowin" starts again after 8.
+    void scramblesCodePageTextCharacterByCharacter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("empty") << "" << QList<int>{};
+        QTest::newRow("the key wraps")
+            << "AAAAAAAAA" << QList<int>{181, 162, 173, 173, 176, 184, 170, 175, 181};
+        // Œ is 140 in the code page: 140 + 116 = 256 gives 1; ÿ: 255 + 97 = 352 gives 97.
+        QTest::newRow("above 255 less 255") << QStringLiteral("Œÿ") << QList<int>{1, 97};
+    }
+    void scramblesCodePageTextCharacterByCharacter() {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, codes);
+        const QString scrambled = ScrambleText(text);
+        QCOMPARE(scrambled.size(), codes.size());
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            const int code = codes[i];
+            // Windows-1252 codes of the scrambled characters; these tests stay in the ASCII
+            // and Latin-1 parts where code and character are the same number.
+            QCOMPARE(static_cast<int>(scrambled[i].unicode()), code);
+        }
+    }
+
+    void everyTextComesBack_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("record of two paths")
+            << "/opt/veilmark/Samples/a.txt|/opt/veilmark/Samples/b.csv";
+        QTest::newRow("Windows-1252 letters")
+            << QStringLiteral("C:\\Users\\Zoë\\Café €5 – “quoted”.txt");
+        QTest::newRow("the five unassigned bytes")
+            << QStringLiteral("\u0081\u008D\u008F\u0090\u009D");
+        QTest::newRow("every code from 1 to 255") << EveryCodePageCharacter();
+        QTest::newRow("a Cyrillic home folder")
+            << QStringLiteral("/home/Пётр/Veilmark/Samples/Sample letter (ANSI).txt");
+        QTest::newRow("beyond the basic plane") << QStringLiteral("/home/user/\U0001F600/a.txt");
+        QTest::newRow("begins with the marker") << QStringLiteral("\u0001abc");
+        QTest::newRow("holds a zero") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\u00FF");
+    }
+    void everyTextComesBack() {
+        QFETCH(QString, text);
+        QCOMPARE(UnscrambleText(ScrambleText(text)), text);
+    }
+
+    void codePageTextKeepsItsLength() {
+        const QString text = EveryCodePageCharacter();
+        QCOMPARE(ScrambleText(text).size(), text.size());
+    }
+
+    void theSnapshotRecordsTheSamplesOnce() {
+        TempTree app;
+        app.File("Samples/b.txt");
+        app.File("Samples/a.txt");
+        app.File("Samples/.hidden");
+        SaveSampleSnapshot(settings_, app.Root());
+        const QString folder = app.Root() + "/Samples/";
+        QCOMPARE(Record(), folder + ".hidden|" + folder + "a.txt|" + folder + "b.txt");
+        app.File("Samples/c_Anonymized.txt");
+        SaveSampleSnapshot(settings_, app.Root());
+        QCOMPARE(Record(), folder + ".hidden|" + folder + "a.txt|" + folder + "b.txt");
+        QCOMPARE(SamplesToLoad(settings_, {}),
+                 (QStringList{folder + ".hidden", folder + "a.txt", folder + "b.txt"}));
+    }
+
+    void anEmptyOrMissingFolderIsLookedAtAgain() {
+        TempTree app;
+        SaveSampleSnapshot(settings_, app.Root());
+        QCOMPARE(settings_.Get("Snapshot", "(absent)"), QString());
+        app.Folder("Samples");
+        SaveSampleSnapshot(settings_, app.Root());
+        QCOMPARE(settings_.Get("Snapshot", "(absent)"), QString());
+        app.File("Samples/a.txt");
+        SaveSampleSnapshot(settings_, app.Root());
+        QCOMPARE(Record(), app.Root() + "/Samples/a.txt");
+    }
+
+    void theLoaderSkipsMissingAndListedSamples() {
+        TempTree app;
+        const QString a = app.File("Samples/a.txt");
+        const QString b = app.File("Samples/b.txt");
+        const QString c = app.File("Samples/c.txt");
+        SaveSampleSnapshot(settings_, app.Root());
+        QVERIFY(QFile::remove(b));
+        QCOMPARE(SamplesToLoad(settings_, {}), (QStringList{a, c}));
+        QCOMPARE(SamplesToLoad(settings_, {c}), QStringList{a});
+        // Listed means exactly this text, letter case included.
+        QCOMPARE(SamplesToLoad(settings_, {a.toUpper()}), (QStringList{a, c}));
+    }
+
+    void noRecordLoadsNothing() { QCOMPARE(SamplesToLoad(settings_, {}), QStringList{}); }
+
+    void samplesUnderANonAnsiFolderStillLoad() {
+        TempTree home;
+        const QString app = home.Folder(QStringLiteral("Пётр/Veilmark"));
+        const QString letter = home.File(QStringLiteral("Пётр/Veilmark/Samples/письмо.txt"));
+        SaveSampleSnapshot(settings_, app);
+        QCOMPARE(SamplesToLoad(settings_, {}), QStringList{letter});
+    }
+};
+
+VEILMARK_QT_TEST_MAIN(SampleFilesTest)
+#include "sample_files_test.moc"
