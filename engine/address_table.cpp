@@ -3,6 +3,7 @@
 #include "engine/address_table_impl.h"
 #include "engine/char_class.h"
 #include "engine/fold_hash.h"
+#include "engine/unit_classes.h"
 
 namespace veilmark {
 namespace {
@@ -11,9 +12,10 @@ void NoteUnits(std::string_view part, std::array<bool, 128>& seen) {
     for (char c : part) {
         const auto value = static_cast<unsigned char>(c);
         seen[value] = true;
-        seen[detail::FoldAscii(value)] = true;
         if (value >= 'a' && value <= 'z') {
             seen[value - ('a' - 'A')] = true;
+        } else if (value >= 'A' && value <= 'Z') {
+            seen[value + ('a' - 'A')] = true;
         }
     }
 }
@@ -23,6 +25,18 @@ void NoteLength(std::size_t length, std::vector<std::uint8_t>& lengths) {
         lengths.resize(length + 1);
     }
     lengths[length] = 1;
+}
+
+std::vector<std::uint32_t> LongestAtMost(const std::vector<std::uint8_t>& lengths) {
+    std::vector<std::uint32_t> atMost(lengths.size());
+    std::uint32_t longest = 0;
+    for (std::size_t n = 0; n < lengths.size(); ++n) {
+        if (lengths[n]) {
+            longest = static_cast<std::uint32_t>(n);
+        }
+        atMost[n] = longest;
+    }
+    return atMost;
 }
 
 }  // namespace
@@ -42,16 +56,20 @@ AddressTable::AddressTable(const std::vector<std::string>& addresses, MaskMode m
         if (mask.size() != address.size()) {
             continue;
         }
-        if (!impl.addresses.Insert(std::string_view(address), detail::FoldedHash<char>(address))
-                 .second) {
+        const std::string_view whole(address);
+        const auto [number, added] = impl.addresses.Insert(whole, detail::FoldedHash(whole));
+        if (!added) {
             continue;
         }
         impl.masks.push_back(std::move(mask));
-        const std::size_t at = address.find('@');
-        const std::string_view local = std::string_view(address).substr(0, at);
-        const std::string_view domain = std::string_view(address).substr(at + 1);
-        impl.locals.Insert(local, detail::FoldedHash(local));
-        impl.domains.Insert(domain, detail::FoldedHash(domain));
+        const std::size_t at = whole.find('@');
+        const std::string_view local = whole.substr(0, at);
+        const std::string_view domain = whole.substr(at + 1);
+        const std::uint32_t localNumber =
+            impl.locals.Insert(local, detail::RollingHash(local)).first;
+        const std::uint32_t domainNumber =
+            impl.domains.Insert(domain, detail::RollingHash(domain)).first;
+        impl.pairs.emplace(Impl::PairKey(localNumber, domainNumber), number);
         NoteLength(local.size(), impl.isLocalLength);
         NoteLength(domain.size(), impl.isDomainLength);
         NoteUnits(local, impl.inLocal);
@@ -62,6 +80,15 @@ AddressTable::AddressTable(const std::vector<std::string>& addresses, MaskMode m
     }
     impl.isLocalLength.resize(impl.longestLocal + 1);
     impl.isDomainLength.resize(impl.longestDomain + 1);
+    for (int c = 0; c < 128; ++c) {
+        const auto unit = static_cast<char>(c);
+        if ((impl.inLocal[c] && !detail::HasClass(unit, detail::kLocalChar)) ||
+            (impl.inDomain[c] && !detail::InDomainClass(unit))) {
+            impl.patternClasses = false;
+        }
+    }
+    impl.localAtMost = LongestAtMost(impl.isLocalLength);
+    impl.domainAtMost = LongestAtMost(impl.isDomainLength);
 }
 
 AddressTable::~AddressTable() = default;

@@ -8,6 +8,7 @@
 #include "engine/address_table_impl.h"
 #include "engine/char_class.h"
 #include "engine/fold_hash.h"
+#include "engine/unit_classes.h"
 
 namespace veilmark::detail {
 
@@ -20,15 +21,15 @@ struct Occurrence {
 enum class Finding { kNone, kFound, kNeedMore };
 
 // Finds, for one "@" of a text, the occurrence of a listed address that holds it. Every
-// occurrence holds exactly one "@", so a left-to-right pass over the "@"s sees occurrences in
-// order of their start; for each "@" the finder walks left over at most the longest local part
-// and right over at most the longest domain, growing the hashes of every local part and domain
-// that end, resp. begin, at the "@", and looks up only lengths that some listed address has.
+// occurrence holds exactly one "@", so a left-to-right pass over the "@"s meets occurrences in
+// order of their start. For each "@" the finder walks left over at most the longest local part
+// and right over at most the longest domain, and stops at any unit that no listed address has
+// there; the cost of a text is therefore linear in its length whatever the list holds.
 template <CodeUnit Unit>
 class OccurrenceFinder {
 public:
     explicit OccurrenceFinder(const AddressTable::Impl& table)
-        : table_(&table), base_(HashBase()) {}
+        : table_(&table), base_(Keys().base) {}
 
     // Of the occurrences that hold the "@" at data[at] and start at or after floor, the one
     // that starts first, and of those the longest. complete: no unit follows data[size - 1];
@@ -36,106 +37,145 @@ public:
     Finding At(const Unit* data, std::size_t size, std::size_t at, std::size_t floor, bool complete,
                Occurrence& found) {
         const AddressTable::Impl& table = *table_;
-        locals_.clear();
         const std::size_t low =
             std::max(floor, at > table.longestLocal ? at - table.longestLocal : 0);
-        std::uint64_t hash = 0;
-        std::uint64_t power = 1;
-        for (std::size_t i = at; i > low;) {
-            const char32_t value = UnitValue(data[--i]);
-            if (value >= 128 || !table.inLocal[value]) {
-                break;
-            }
-            hash = AddMod(hash, MulMod(FoldAscii(value), power));
-            power = MulMod(power, base_);
-            if (table.isLocalLength[at - i]) {
-                locals_.push_back({at - i, hash});
-            }
-        }
-        if (locals_.empty()) {
-            return Finding::kNone;
-        }
-
-        domains_.clear();
         const std::size_t limit = at + 1 + table.longestDomain;
         const std::size_t high = std::min(size, limit);
-        hash = 0;
-        power = 1;
-        std::size_t j = at + 1;
-        for (; j < high; ++j) {
-            const char32_t value = UnitValue(data[j]);
-            if (value >= 128 || !table.inDomain[value]) {
-                break;
-            }
-            hash = AddMod(MulMod(hash, base_), FoldAscii(value));
-            power = MulMod(power, base_);
-            if (table.isDomainLength[j - at]) {
-                domains_.push_back({j - at, hash, power, kUnknown});
+        // The runs of units that a listed local part, resp. domain, may hold. Where the list holds
+        // addresses of the pattern's usual form, the pattern's classes serve: their runs are as
+        // long or longer and are found sixteen units at a time.
+        std::size_t begin;
+        std::size_t end;
+        if (table.patternClasses) {
+            begin = LocalRunStart(data, at, low);
+        } else {
+            begin = at;
+            while (begin > low && In(table.inLocal, data[begin - 1])) {
+                --begin;
             }
         }
-        if (j == size && j < limit && !complete) {
-            return Finding::kNeedMore;
-        }
-        if (domains_.empty()) {
+        const std::uint32_t longestLocal = table.localAtMost[at - begin];
+        if (longestLocal == 0) {
             return Finding::kNone;
         }
-
-        // Most "@"s of a text are in a listed address whole: try the longest pair first.
-        if (Probe(data, at, locals_.back(), domains_.back(), found)) {
+        if (table.patternClasses) {
+            end = DomainRunEnd(data, at + 1, high);
+        } else {
+            end = at + 1;
+            while (end < high && In(table.inDomain, data[end])) {
+                ++end;
+            }
+        }
+        if (end == size && end < limit && !complete) {
+            return Finding::kNeedMore;
+        }
+        // Most "@"s are those of a listed address standing whole, perhaps before full stops,
+        // which no listed domain ends with.
+        std::size_t domainRun = end - at - 1;
+        while (domainRun > 0 && Is(data[at + domainRun], U'.')) {
+            --domainRun;
+        }
+        const std::uint32_t longestDomain = table.domainAtMost[domainRun];
+        if (longestDomain == 0) {
+            return Finding::kNone;
+        }
+        if (ProbeWhole(data, at, longestLocal, longestDomain, found)) {
             return Finding::kFound;
         }
-        for (auto local = locals_.rbegin(); local != locals_.rend(); ++local) {
-            const std::basic_string_view<Unit> localText(data + at - local->length, local->length);
-            if (table.locals.Find(localText, local->hash) == FoldedKeySet::kAbsent) {
-                continue;
-            }
-            for (auto domain = domains_.rbegin(); domain != domains_.rend(); ++domain) {
-                if (local == locals_.rbegin() && domain == domains_.rbegin()) {
-                    continue;  // tried above
-                }
-                if (domain->listed == kUnknown) {
-                    const std::basic_string_view<Unit> domainText(data + at + 1, domain->length);
-                    domain->listed =
-                        table.domains.Find(domainText, domain->hash) == FoldedKeySet::kAbsent
-                            ? kNo
-                            : kYes;
-                }
-                if (domain->listed == kYes && Probe(data, at, *local, *domain, found)) {
-                    return Finding::kFound;
-                }
-            }
+        const std::uint32_t shorterDomain = table.domainAtMost[longestDomain - 1];
+        if (shorterDomain != 0 && ProbeWhole(data, at, longestLocal, shorterDomain, found)) {
+            return Finding::kFound;
         }
-        return Finding::kNone;
+        return Search(data, at, begin, end, found) ? Finding::kFound : Finding::kNone;
     }
 
 private:
     enum Listed : std::uint8_t { kUnknown, kYes, kNo };
     struct LocalEnd {
         std::size_t length;
-        std::uint64_t hash;  // of the local part
+        std::uint64_t hash;
     };
     struct DomainStart {
         std::size_t length;
-        std::uint64_t hash;   // of the domain
-        std::uint64_t power;  // base^length
+        std::uint64_t hash;
+        std::uint32_t number;
         Listed listed;
     };
 
-    bool Probe(const Unit* data, std::size_t at, const LocalEnd& local, const DomainStart& domain,
-               Occurrence& found) const {
-        // hash(local "@" domain) = hash(local) * base^(n+1) + "@" * base^n + hash(domain)
-        const std::uint64_t hash = AddMod(
-            AddMod(MulMod(local.hash, MulMod(domain.power, base_)), MulMod(U'@', domain.power)),
-            domain.hash);
-        const std::size_t begin = at - local.length;
-        const std::size_t end = at + 1 + domain.length;
-        const std::uint32_t address =
-            table_->addresses.Find(std::basic_string_view<Unit>(data + begin, end - begin), hash);
+    static bool In(const std::array<bool, 128>& units, Unit unit) {
+        const char32_t value = UnitValue(unit);
+        return value < 128 && units[value];
+    }
+
+    bool ProbeWhole(const Unit* data, std::size_t at, std::size_t localLength,
+                    std::size_t domainLength, Occurrence& found) const {
+        const std::basic_string_view<Unit> candidate(data + at - localLength,
+                                                     localLength + 1 + domainLength);
+        const std::uint32_t address = table_->addresses.Find(candidate, FoldedHash(candidate));
         if (address == FoldedKeySet::kAbsent) {
             return false;
         }
-        found = {begin, end, address};
+        found = {at - localLength, at + 1 + domainLength, address};
         return true;
+    }
+
+    // Every pairing of a listed local part ending at the "@" with a listed domain starting after
+    // it, the earliest start first and then the longest; rolling hashes give each part's hash
+    // for every length in one walk.
+    bool Search(const Unit* data, std::size_t at, std::size_t begin, std::size_t end,
+                Occurrence& found) {
+        const AddressTable::Impl& table = *table_;
+        locals_.clear();
+        std::uint64_t hash = 0;
+        std::uint64_t power = 1;
+        for (std::size_t length = 1; at - length >= begin; ++length) {
+            const Unit unit = data[at - length];
+            if (!In(table.inLocal, unit)) {
+                break;
+            }
+            hash = AddMod(hash, MulMod(FoldedValue(unit), power));
+            power = MulMod(power, base_);
+            if (table.isLocalLength[length]) {
+                locals_.push_back({length, hash});
+            }
+        }
+        domains_.clear();
+        hash = 0;
+        for (std::size_t length = 1; at + length < end; ++length) {
+            const Unit unit = data[at + length];
+            if (!In(table.inDomain, unit)) {
+                break;
+            }
+            hash = AddMod(MulMod(hash, base_), FoldedValue(unit));
+            if (table.isDomainLength[length]) {
+                domains_.push_back({length, hash, 0, kUnknown});
+            }
+        }
+        for (auto local = locals_.rbegin(); local != locals_.rend(); ++local) {
+            const std::uint32_t localNumber = table.locals.Find(
+                std::basic_string_view<Unit>(data + at - local->length, local->length),
+                local->hash);
+            if (localNumber == FoldedKeySet::kAbsent) {
+                continue;
+            }
+            for (auto domain = domains_.rbegin(); domain != domains_.rend(); ++domain) {
+                if (domain->listed == kUnknown) {
+                    domain->number = table.domains.Find(
+                        std::basic_string_view<Unit>(data + at + 1, domain->length), domain->hash);
+                    domain->listed = domain->number == FoldedKeySet::kAbsent ? kNo : kYes;
+                }
+                if (domain->listed == kNo) {
+                    continue;
+                }
+                const auto pair =
+                    table.pairs.find(AddressTable::Impl::PairKey(localNumber, domain->number));
+                if (pair != table.pairs.end()) {
+                    found = {at - local->length, at + 1 + domain->length, pair->second};
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     const AddressTable::Impl* table_;

@@ -1,6 +1,7 @@
 #include "sample_texts.h"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace veilmark::samples {
@@ -60,6 +61,61 @@ std::u32string RandomText(std::mt19937& random, int pieces) {
         text += Pick(random, kJoins);
     }
     return text;
+}
+
+std::string RandomCandidate(std::mt19937& random) {
+    static constexpr std::array<std::string_view, 23> kPieces = {
+        "a", "Z", "k", "0", "1", "2", "5", "6", "9", "25",       "255", "_",
+        "-", ".", ".", "@", "@", "[", "]", "+", " ", "\xc3\xa9", "com"};
+    const int length = std::uniform_int_distribution<int>(0, 16)(random);
+    std::string candidate;
+    for (int i = 0; i < length; ++i) {
+        candidate +=
+            kPieces[std::uniform_int_distribution<std::size_t>(0, kPieces.size() - 1)(random)];
+    }
+    return candidate;
+}
+
+// Valid addresses of every form with a few random edits, so that both answers are common and
+// every part of the pattern sits next to its limits.
+std::string EditedAddress(std::mt19937& random) {
+    // Domains on either side of sixteen units, where the scanner changes its way of reading.
+    static constexpr std::array<std::string_view, 10> kValid = {"a.b-c_d@ex-ample.co.uk",
+                                                                "x@[10.0.255.1]",
+                                                                "_-.@1.2.3.com",
+                                                                "john@[1.22.3.com",
+                                                                "a@b.c.199]",
+                                                                "q@[0.0.0.0]",
+                                                                "A9@z-z.zz",
+                                                                "m.@[250.251.199.9]",
+                                                                "x@sub-domain.ex-ample.co.uk",
+                                                                "y@a.b.c.d.e.f.g.h.ij"};
+    static constexpr std::string_view kAlphabet = "aZ0125_-.@[]+ ";
+    std::string candidate(
+        kValid[std::uniform_int_distribution<std::size_t>(0, kValid.size() - 1)(random)]);
+    const int edits = std::uniform_int_distribution<int>(0, 3)(random);
+    for (int i = 0; i < edits; ++i) {
+        const std::size_t at =
+            std::uniform_int_distribution<std::size_t>(0, candidate.size())(random);
+        const char c =
+            kAlphabet[std::uniform_int_distribution<std::size_t>(0, kAlphabet.size() - 1)(random)];
+        switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+            case 0:
+                candidate.insert(at, 1, c);
+                break;
+            case 1:
+                if (at < candidate.size()) {
+                    candidate.erase(at, 1);
+                }
+                break;
+            default:
+                if (at < candidate.size()) {
+                    candidate[at] = c;
+                }
+                break;
+        }
+    }
+    return candidate;
 }
 
 template <>

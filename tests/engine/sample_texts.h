@@ -14,6 +14,11 @@ namespace veilmark::samples {
 
 std::u32string RandomText(std::mt19937& random, int pieces);
 
+// Short strings over the units that matter to the address pattern, and valid addresses of every
+// form with a few random edits: both answers of the pattern are common among them.
+std::string RandomCandidate(std::mt19937& random);
+std::string EditedAddress(std::mt19937& random);
+
 // 8-bit units are UTF-8 bytes; 16-bit units UTF-16; 32-bit units the code points themselves.
 template <CodeUnit Unit>
 std::basic_string<Unit> Encode(std::u32string_view text);

@@ -162,5 +162,20 @@ TEST(ExtractEmailToArray, AgreesWithTheReferenceOnGeneratedTexts) {
     }
 }
 
+TEST(ExtractEmailToArray, ListsWhatThePatternAcceptsAmongGeneratedTokens) {
+    std::mt19937 random(11);
+    for (int i = 0; i < 4000; ++i) {
+        std::string text;
+        for (int j = 0; j < 4; ++j) {
+            text += j % 2 == 0 ? samples::RandomCandidate(random) : samples::EditedAddress(random);
+            text += " \t."[j % 3];
+        }
+        std::set<std::string> seen;
+        const Addresses expected = reference::ExtractEmailToArray(text, seen);
+        ASSERT_EQ(Extract(text), expected) << text;
+        ASSERT_EQ(Extract(samples::Widen<char16_t>(text)), expected) << text;
+    }
+}
+
 }  // namespace
 }  // namespace veilmark
