@@ -112,6 +112,12 @@ private slots:
                                "top/one/c.txt", "top/one/deeper/e.txt"}));
     }
 
+    void aFolderDroppedWithATrailingSeparatorGivesCleanPaths() {
+        const QStringList found = Collect(
+            [&](FolderFileCollector& c) { return c.StartDrop({tree_.Path("top/two") + '/'}); });
+        QCOMPARE(found, Paths({"top/two/d.txt"}));
+    }
+
     void aVanishedItemIsSkipped() {
         const QStringList dropped{tree_.Path("gone.txt"), tree_.Path("gone-folder"),
                                   tree_.Path("top/a.txt")};
