@@ -1,6 +1,7 @@
 #include "cli/standard_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::size_t kCopyBuffer = std::size_t{1} << 20;
 constexpr std::string_view kShownPath = "-";
+constexpr int kStopCheckMilliseconds = 100;
 
 [[noreturn]] void ThrowErrno(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
@@ -79,34 +81,48 @@ private:
     std::string path_;
 };
 
-// Reads whatever from may give, ends with Interrupted when a signal asks; 0 at the end.
+// Waits until fd is ready for events, looking at the stop request at least every fraction of a
+// second: a signal that arrives just before a blocking call would otherwise go unnoticed.
+void WaitUntilReady(int fd, short events, const std::string& what) {
+    for (;;) {
+        if (Interrupted().load()) {
+            throw StopRequested{};
+        }
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, kStopCheckMilliseconds);
+        if (ready > 0) {
+            return;
+        }
+        if (ready < 0 && errno != EINTR) {
+            ThrowErrno(what);
+        }
+    }
+}
+
+// Reads whatever from may give; 0 at the end.
 std::size_t ReadSome(int from, char* buffer, std::size_t size, const std::string& what) {
     for (;;) {
+        WaitUntilReady(from, POLLIN, what);
         const ssize_t got = ::read(from, buffer, size);
         if (got >= 0) {
             return static_cast<std::size_t>(got);
         }
-        if (errno != EINTR) {
+        if (errno != EINTR && errno != EAGAIN) {
             ThrowErrno(what);
-        }
-        if (Interrupted().load()) {
-            throw StopRequested{};
         }
     }
 }
 
 void WriteAll(int to, const char* data, std::size_t size, const std::string& what) {
     while (size > 0) {
+        WaitUntilReady(to, POLLOUT, what);
         const ssize_t put = ::write(to, data, size);
         if (put < 0) {
             if (errno == EPIPE) {
                 throw BrokenPipe{};
             }
-            if (errno != EINTR) {
+            if (errno != EINTR && errno != EAGAIN) {
                 ThrowErrno(what);
-            }
-            if (Interrupted().load()) {
-                throw StopRequested{};
             }
             continue;
         }

@@ -26,6 +26,7 @@ CliOutcome RunCli(const CliInvocation& invocation);
 // Returns its process id; the caller signals it and collects it with WaitForCli.
 int StartCliOnOpenPipe(const std::vector<std::string>& arguments, const std::string& temporaryDir,
                        int& pipeWriteEnd);
-CliOutcome WaitForCli(int pid);
+// Waits for it to end; one that is still running after the deadline is killed (signal 9).
+CliOutcome WaitForCli(int pid, int deadlineSeconds = 60);
 
 }  // namespace veilmark::testing

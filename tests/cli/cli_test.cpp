@@ -215,7 +215,7 @@ TEST(CliTest, InterruptedWhileReadingStandardInputLeavesNoSpool) {
     }
     ASSERT_FALSE(temporary.Names().empty());
     ::kill(pid, SIGTERM);
-    const CliOutcome outcome = testing::WaitForCli(pid);
+    const CliOutcome outcome = testing::WaitForCli(pid, 10);
     ::close(pipe);
     EXPECT_EQ(outcome.signal, SIGTERM);
     EXPECT_THAT(temporary.Names(), IsEmpty());
