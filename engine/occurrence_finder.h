@@ -15,7 +15,7 @@ namespace veilmark::detail {
 struct Occurrence {
     std::size_t begin = 0;
     std::size_t end = 0;
-    std::uint32_t address = 0;
+    const char* mask = nullptr;  // end - begin bytes
 };
 
 enum class Finding { kNone, kFound, kNeedMore };
@@ -111,11 +111,11 @@ private:
                     std::size_t domainLength, Occurrence& found) const {
         const std::basic_string_view<Unit> candidate(data + at - localLength,
                                                      localLength + 1 + domainLength);
-        const std::uint32_t address = table_->addresses.Find(candidate, FoldedHash(candidate));
-        if (address == FoldedKeySet::kAbsent) {
+        const char* entry = table_->addresses.Find(candidate, FoldedHash(candidate));
+        if (entry == nullptr) {
             return false;
         }
-        found = {at - localLength, at + 1 + domainLength, address};
+        found = {at - localLength, at + 1 + domainLength, FoldedKeySet::Read(entry).payload.data()};
         return true;
     }
 
@@ -125,6 +125,7 @@ private:
     bool Search(const Unit* data, std::size_t at, std::size_t begin, std::size_t end,
                 Occurrence& found) {
         const AddressTable::Impl& table = *table_;
+        const AddressTable::Impl::Parts& parts = table.parts();
         locals_.clear();
         std::uint64_t hash = 0;
         std::uint64_t power = 1;
@@ -152,7 +153,7 @@ private:
             }
         }
         for (auto local = locals_.rbegin(); local != locals_.rend(); ++local) {
-            const std::uint32_t localNumber = table.locals.Find(
+            const std::uint32_t localNumber = parts.locals.FindId(
                 std::basic_string_view<Unit>(data + at - local->length, local->length),
                 local->hash);
             if (localNumber == FoldedKeySet::kAbsent) {
@@ -160,7 +161,7 @@ private:
             }
             for (auto domain = domains_.rbegin(); domain != domains_.rend(); ++domain) {
                 if (domain->listed == kUnknown) {
-                    domain->number = table.domains.Find(
+                    domain->number = parts.domains.FindId(
                         std::basic_string_view<Unit>(data + at + 1, domain->length), domain->hash);
                     domain->listed = domain->number == FoldedKeySet::kAbsent ? kNo : kYes;
                 }
@@ -168,8 +169,8 @@ private:
                     continue;
                 }
                 const auto pair =
-                    table.pairs.find(AddressTable::Impl::PairKey(localNumber, domain->number));
-                if (pair != table.pairs.end()) {
+                    parts.pairs.find(AddressTable::Impl::PairKey(localNumber, domain->number));
+                if (pair != parts.pairs.end()) {
                     found = {at - local->length, at + 1 + domain->length, pair->second};
                     return true;
                 }

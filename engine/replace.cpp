@@ -25,7 +25,8 @@ std::uint64_t ReplaceOccurrences(std::span<Unit> text, const AddressTable& table
         }
         detail::Occurrence occurrence;
         if (finder.At(data, size, at, floor, true, occurrence) == detail::Finding::kFound) {
-            detail::WriteMask(data + occurrence.begin, impl.masks[occurrence.address]);
+            detail::WriteMask(data + occurrence.begin, occurrence.mask,
+                              occurrence.end - occurrence.begin);
             ++replaced;
             floor = cursor = occurrence.end;
         } else {
@@ -34,20 +35,8 @@ std::uint64_t ReplaceOccurrences(std::span<Unit> text, const AddressTable& table
     }
 }
 
-template <CodeUnit Unit>
-MaskCounts MaskText(std::span<Unit> text, MaskMode mode, Reporter& reporter) {
-    SeenAddresses seen;
-    const std::vector<std::string> found =
-        ExtractEmailToArray(std::basic_string_view<Unit>(text.data(), text.size()), seen, reporter);
-    const AddressTable table(found, mode, reporter);
-    return MaskCounts{ReplaceOccurrences(text, table), found.size()};
-}
-
 template std::uint64_t ReplaceOccurrences<char>(std::span<char>, const AddressTable&);
 template std::uint64_t ReplaceOccurrences<char16_t>(std::span<char16_t>, const AddressTable&);
 template std::uint64_t ReplaceOccurrences<char32_t>(std::span<char32_t>, const AddressTable&);
-template MaskCounts MaskText<char>(std::span<char>, MaskMode, Reporter&);
-template MaskCounts MaskText<char16_t>(std::span<char16_t>, MaskMode, Reporter&);
-template MaskCounts MaskText<char32_t>(std::span<char32_t>, MaskMode, Reporter&);
 
 }  // namespace veilmark

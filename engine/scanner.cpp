@@ -10,7 +10,7 @@ bool SeenAddresses::Insert(std::string_view address) {
 }
 
 bool SeenAddresses::Contains(std::string_view address) const {
-    return keys_.Find(address, detail::FoldedHash(address)) != detail::FoldedKeySet::kAbsent;
+    return keys_.Find(address, detail::FoldedHash(address)) != nullptr;
 }
 
 template <CodeUnit Unit>

@@ -54,7 +54,8 @@ std::basic_string_view<Unit> StreamingMasker<Unit>::Advance(bool complete) {
             break;
         }
         if (finding == detail::Finding::kFound) {
-            detail::WriteMask(data + occurrence.begin, impl.masks[occurrence.address]);
+            detail::WriteMask(data + occurrence.begin, occurrence.mask,
+                              occurrence.end - occurrence.begin);
             ++occurrences_;
             floor_ = cursor_ = occurrence.end;
         } else {

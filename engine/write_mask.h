@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string_view>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/code_units.h"
 
@@ -8,9 +9,13 @@ namespace veilmark::detail {
 
 // Puts an ASCII mask over the units of an occurrence of the same length.
 template <CodeUnit Unit>
-void WriteMask(Unit* target, std::string_view mask) {
-    for (char c : mask) {
-        *target++ = static_cast<Unit>(static_cast<unsigned char>(c));
+void WriteMask(Unit* target, const char* mask, std::size_t length) {
+    if constexpr (sizeof(Unit) == 1) {
+        std::memcpy(target, mask, length);
+    } else {
+        for (std::size_t i = 0; i < length; ++i) {
+            target[i] = static_cast<Unit>(static_cast<unsigned char>(mask[i]));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/mask_text.h"
 #include "engine/text_masker.h"
 #include "reference_masker.h"
 #include "sample_texts.h"
@@ -221,6 +222,36 @@ TEST(MaskText, KeepsItsPropertiesOnGeneratedTexts) {
         CheckMaskingProperties(samples::Encode<char>(text), mode);
         CheckMaskingProperties(samples::Encode<char16_t>(text), mode);
         CheckMaskingProperties(samples::Encode<char32_t>(text), mode);
+    }
+}
+
+// MaskText masks the addresses of address tokens as it lists them and searches the rest after;
+// it must come to what listing first and replacing after gives, also when it runs out of room to
+// note tokens for its second pass and reads the text again instead.
+template <CodeUnit Unit>
+void CheckMaskTextAgainstListThenReplace(const std::basic_string<Unit>& text, MaskMode mode) {
+    const Addresses listed = samples::Listed(text);
+    std::uint64_t replaced = 0;
+    const std::basic_string<Unit> expected = Replaced(text, listed, mode, &replaced);
+    for (std::size_t noted : {std::size_t{1} << 18, std::size_t{0}, std::size_t{2}}) {
+        std::basic_string<Unit> masked = text;
+        const MaskCounts counts =
+            detail::MaskTextNoting<Unit>(masked, mode, DiscardReports(), noted);
+        ASSERT_EQ(masked, expected) << "noting " << noted;
+        ASSERT_EQ(counts.occurrences, replaced) << "noting " << noted;
+        ASSERT_EQ(counts.addresses, listed.size()) << "noting " << noted;
+    }
+}
+
+TEST(MaskText, ComesToWhatListingThenReplacingGives) {
+    std::mt19937 random(77);
+    for (int i = 0; i < 300; ++i) {
+        const std::u32string text = samples::RandomText(random, 30);
+        const MaskMode mode = i % 2 == 0 ? MaskMode::FullMask : MaskMode::ShortMask;
+        SCOPED_TRACE(samples::Encode<char>(text));
+        CheckMaskTextAgainstListThenReplace(samples::Encode<char>(text), mode);
+        CheckMaskTextAgainstListThenReplace(samples::Encode<char16_t>(text), mode);
+        CheckMaskTextAgainstListThenReplace(samples::Encode<char32_t>(text), mode);
     }
 }
 
