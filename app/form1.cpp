@@ -107,9 +107,10 @@ bool Form1::RunInProgress() const {
 }
 
 void Form1::ShutDown() {
+    // Released first: a worker waiting for a box could not otherwise see the stop request.
+    calls_.Close();
     run_->Stop();
     filling_->Stop();
-    calls_.Close();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

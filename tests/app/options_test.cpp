@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -71,6 +73,10 @@ struct PickCase {
     const char* picked;  // "" is a cancel
     const char* text;    // what the box shows afterwards
 };
+
+void PrintTo(const PickCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PickOutputFolderTest : public WindowTest, public ::testing::WithParamInterface<PickCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -91,6 +93,10 @@ struct StoredOptionsCase {
     std::vector<std::pair<const char*, const char*>> stored;
     bool option1, option2, option3, option4;
 };
+
+void PrintTo(const StoredOptionsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StoredOptionsTest : public WindowTest,
                           public ::testing::WithParamInterface<StoredOptionsCase> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDir>
 #include <QStandardPaths>
 #include <optional>
@@ -20,6 +22,10 @@ struct BooleanCase {
     const char* stored;
     std::optional<bool> expected;  // none: not a Boolean
 };
+
+void PrintTo(const BooleanCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StoredBooleanTest : public ::testing::TestWithParam<BooleanCase> {};
 
