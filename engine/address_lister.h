@@ -25,7 +25,7 @@ public:
             void Address(std::size_t begin, std::size_t end) {
                 lister->Accept(std::basic_string_view<Unit>(data + begin, end - begin));
             }
-            void NoAddress(std::size_t, std::size_t) {}
+            void NoAddress(std::size_t, std::size_t, std::size_t) {}
         } sink{this, text.data()};
         ScanAddressTokens(text, sink);
     }

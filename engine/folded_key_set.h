@@ -84,6 +84,17 @@ public:
         return {id, true};
     }
 
+    // Hints that a look-up of this hash comes soon: the first brings its slot near, the second,
+    // once the slot is near, the entry it points to. Lets a caller overlap the memory waits of
+    // several look-ups.
+    void PrefetchSlot(std::uint64_t hash) const { Prefetch(&slots_[SlotOf(hash)]); }
+    void PrefetchEntry(std::uint64_t hash) const {
+        const Slot& slot = slots_[SlotOf(hash)];
+        if (slot.hash == hash && slot.offset != kEmpty) {
+            Prefetch(arena_.data() + slot.offset);
+        }
+    }
+
     static Entry Read(const char* entry) {
         Header header;
         std::memcpy(&header, entry, sizeof(Header));
@@ -134,6 +145,14 @@ private:
         std::uint32_t id;
         std::uint32_t payloadLength;
     };
+
+    static void Prefetch(const void* address) {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        (void)address;
+#endif
+    }
 
     std::size_t SlotOf(std::uint64_t hash) const {
         // Fibonacci hashing: the multiply moves well-mixed bits to the top.

@@ -2,17 +2,18 @@
 // after. Where an "@" stands in a token that is an address, the occurrence to mask is that
 // address, whole: no listed address holds a delimiter or a blanked character, so none reaches
 // across the token's ends, and none is longer than the token allows. Such tokens are masked as
-// the scanner meets them. Only the "@"s of tokens that are no address need the full search, and
-// only once every address of the text is known: they are noted and searched in a second pass.
-// Masks keep the classes the scanner tests, so a masked token still reads as an address.
+// the scanner meets them. So are tokens that fail only on their dots or their last label, when
+// the longest address they could hold is known already: nothing can start earlier or be longer.
+// The "@"s of the other tokens need the full search, and only once every address of the text is
+// known: they are marked, and searched in a second pass.
 
+#include <array>
+#include <bit>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/address_table_impl.h"
 #include "engine/fold_hash.h"
-#include "engine/mask_text.h"
 #include "engine/occurrence_finder.h"
 #include "engine/token_scan.h"
 #include "engine/write_mask.h"
@@ -21,60 +22,91 @@ namespace veilmark {
 namespace detail {
 namespace {
 
-constexpr std::size_t kNotedTokens = std::size_t{1} << 18;
-constexpr std::size_t kNowhere = ~std::size_t{0};
-
 template <CodeUnit Unit>
 class WholeTextMasker {
 public:
-    WholeTextMasker(std::span<Unit> text, MaskMode mode, Reporter& reporter,
-                    std::size_t notedTokens)
+    WholeTextMasker(std::span<Unit> text, MaskMode mode, Reporter& reporter)
         : data_(text.data()),
           size_(text.size()),
           mode_(mode),
           reporter_(&reporter),
-          scanner_(origin::kScanner, reporter),
-          notedTokens_(notedTokens) {}
+          scanner_(origin::kScanner, reporter) {}
 
     MaskCounts Run() {
         struct FirstPass {
             WholeTextMasker* masker;
-            void Address(std::size_t begin, std::size_t end) { masker->MaskAddress(begin, end); }
-            void NoAddress(std::size_t at, std::size_t end) { masker->Note(at, end); }
+            void Address(std::size_t begin, std::size_t end) {
+                masker->Queue(begin, end, kNoStart);
+            }
+            void NoAddress(std::size_t at, std::size_t end, std::size_t whole) {
+                masker->NoAddress(at, end, whole);
+            }
         } first{this};
         ScanAddressTokens(std::basic_string_view<Unit>(data_, size_), first);
+        Flush();
         table_.Complete();
-        if (table_.addresses.size() == 0) {
-            return counts_;
-        }
-
-        OccurrenceFinder<Unit> finder(table_);
-        for (const auto& [at, end] : noted_) {
-            Search(finder, at, end);
-        }
-        if (rescanFrom_ != kNowhere) {
-            struct SecondPass {
-                WholeTextMasker* masker;
-                OccurrenceFinder<Unit>* finder;
-                std::size_t offset;
-                void Address(std::size_t, std::size_t) {}
-                void NoAddress(std::size_t at, std::size_t end) {
-                    masker->Search(*finder, offset + at, offset + end);
-                }
-            } second{this, &finder, rescanFrom_};
-            ScanAddressTokens(
-                std::basic_string_view<Unit>(data_ + rescanFrom_, size_ - rescanFrom_), second);
-        }
         counts_.addresses = table_.addresses.size();
+        if (!marked_.empty() && table_.addresses.size() != 0) {
+            SecondPass();
+        }
         return counts_;
     }
 
 private:
-    void MaskAddress(std::size_t begin, std::size_t end) {
-        const std::basic_string_view<Unit> address(data_ + begin, end - begin);
-        const std::uint64_t hash = FoldedHash(address);
-        const char* entry = table_.addresses.Find(address, hash);
+    // Addresses wait in a short queue: the slot of each one's look-up is fetched from memory when
+    // it joins, the entry the slot points to halfway through, and the look-up is done when it
+    // leaves, so that the memory waits of several look-ups overlap. A text with many distinct
+    // addresses spends most of its time in these waits.
+    struct Queued {
+        std::size_t begin;
+        std::size_t end;
+        std::uint64_t hash;
+        std::size_t at;  // for a token that is no address; kNoStart for an address
+    };
+    static constexpr std::size_t kQueue = 16;
+    static constexpr std::size_t kHalfway = kQueue / 2;
+
+    void NoAddress(std::size_t at, std::size_t end, std::size_t whole) {
+        std::size_t domainEnd = end;
+        while (domainEnd > at + 1 && Is(data_[domainEnd - 1], U'.')) {
+            --domainEnd;
+        }
+        if (whole != kNoStart && domainEnd > at + 1) {
+            Queue(whole, domainEnd, at);
+        } else {
+            Mark(at);
+        }
+    }
+
+    void Queue(std::size_t begin, std::size_t end, std::size_t at) {
+        const std::uint64_t hash =
+            FoldedHash(std::basic_string_view<Unit>(data_ + begin, end - begin));
+        table_.addresses.PrefetchSlot(hash);
+        if (queued_ >= kHalfway) {
+            table_.addresses.PrefetchEntry(queue_[(queued_ - kHalfway) % kQueue].hash);
+        }
+        if (queued_ >= kQueue) {
+            Leave(queue_[queued_ % kQueue]);
+        }
+        queue_[queued_ % kQueue] = {begin, end, hash, at};
+        ++queued_;
+    }
+
+    void Flush() {
+        for (std::size_t i = queued_ > kQueue ? queued_ - kQueue : 0; i < queued_; ++i) {
+            Leave(queue_[i % kQueue]);
+        }
+        queued_ = 0;
+    }
+
+    void Leave(const Queued& queued) {
+        const std::basic_string_view<Unit> address(data_ + queued.begin, queued.end - queued.begin);
+        const char* entry = table_.addresses.Find(address, queued.hash);
         if (entry == nullptr) {
+            if (queued.at != kNoStart) {
+                Mark(queued.at);  // it may be listed further on, or a shorter one may be
+                return;
+            }
             // First met: the scanner lists it, spelled as here.
             std::string spelled(address.size(), '\0');
             for (std::size_t i = 0; i < address.size(); ++i) {
@@ -82,24 +114,34 @@ private:
             }
             const std::string mask = AnonEmail(spelled, mode_, *reporter_);
             if (mask.size() != address.size() ||
-                !scanner_.Step(126, [&] { table_.Add(address, hash, mask); })) {
+                !scanner_.Step(126, [&] { table_.Add(address, queued.hash, mask); })) {
                 return;
             }
-            entry = table_.addresses.Find(address, hash);
+            entry = table_.addresses.Find(address, queued.hash);
         }
-        WriteMask(data_ + begin, FoldedKeySet::Read(entry).payload.data(), address.size());
+        WriteMask(data_ + queued.begin, FoldedKeySet::Read(entry).payload.data(), address.size());
         ++counts_.occurrences;
     }
 
-    void Note(std::size_t at, std::size_t end) {
-        if (rescanFrom_ != kNowhere) {
-            return;
+    // One bit per unit, set at the first "@" of each token left to the second pass.
+    void Mark(std::size_t at) {
+        if (marked_.empty()) {
+            marked_.resize(size_ / 64 + 1);
         }
-        if (noted_.size() < notedTokens_) {
-            noted_.emplace_back(at, end);
-        } else {
-            // The token before this one ended at a boundary: reading can start again there.
-            rescanFrom_ = noted_.empty() ? 0 : noted_.back().second;
+        marked_[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+
+    void SecondPass() {
+        OccurrenceFinder<Unit> finder(table_);
+        for (std::size_t word = 0; word < marked_.size(); ++word) {
+            for (std::uint64_t bits = marked_[word]; bits != 0; bits &= bits - 1) {
+                const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                std::size_t end = at + 1;
+                while (end < size_ && !IsBoundary(data_[end])) {
+                    ++end;
+                }
+                Search(finder, at, end);
+            }
         }
     }
 
@@ -124,29 +166,18 @@ private:
     Reporter* reporter_;
     StepProcedure scanner_;
     AddressTable::Impl table_;
-    std::vector<std::pair<std::size_t, std::size_t>> noted_;
-    std::size_t notedTokens_;
-    std::size_t rescanFrom_ = kNowhere;
+    std::vector<std::uint64_t> marked_;
     MaskCounts counts_;
+    std::array<Queued, kQueue> queue_{};
+    std::size_t queued_ = 0;  // addresses that joined the queue so far
 };
 
 }  // namespace
-
-template <CodeUnit Unit>
-MaskCounts MaskTextNoting(std::span<Unit> text, MaskMode mode, Reporter& reporter,
-                          std::size_t notedTokens) {
-    return WholeTextMasker<Unit>(text, mode, reporter, notedTokens).Run();
-}
-
-template MaskCounts MaskTextNoting<char>(std::span<char>, MaskMode, Reporter&, std::size_t);
-template MaskCounts MaskTextNoting<char16_t>(std::span<char16_t>, MaskMode, Reporter&, std::size_t);
-template MaskCounts MaskTextNoting<char32_t>(std::span<char32_t>, MaskMode, Reporter&, std::size_t);
-
 }  // namespace detail
 
 template <CodeUnit Unit>
 MaskCounts MaskText(std::span<Unit> text, MaskMode mode, Reporter& reporter) {
-    return detail::MaskTextNoting(text, mode, reporter, detail::kNotedTokens);
+    return detail::WholeTextMasker<Unit>(text, mode, reporter).Run();
 }
 
 template MaskCounts MaskText<char>(std::span<char>, MaskMode, Reporter&);

@@ -56,9 +56,13 @@ std::size_t LongDomainEnd(const Unit* data, std::size_t at, std::size_t end) {
 // Brackets are blanked, so a token is an address exactly when it has the unbracketed form.
 // For each token that holds an "@", in order, the sink hears
 //   sink.Address(begin, end): the token less any final dot, [begin, end), is an address;
-//   sink.NoAddress(at, end): the token whose first "@" is at `at` and which ends at `end` is none.
+//   sink.NoAddress(at, end, whole): the token whose first "@" is at `at` and which ends at `end`
+//     is none; whole is the token's start when it is a local part of the pattern, that "@" and
+//     domain units only (so that it fails on its dots or its last label), and kNoStart otherwise.
 // The text's last token must be complete: the text ends at a boundary unit or at the end of the
 // whole text.
+inline constexpr std::size_t kNoStart = ~std::size_t{0};
+
 template <CodeUnit Unit, class Sink>
 void ScanAddressTokens(std::basic_string_view<Unit> text, Sink& sink) {
     const Unit* data = text.data();
@@ -72,8 +76,8 @@ void ScanAddressTokens(std::basic_string_view<Unit> text, Sink& sink) {
         // The local part runs back to the token's start; the previous token's end, a
         // boundary, stops it at the latest.
         const std::size_t begin = LocalRunStart(data, at, std::size_t{0});
-        bool valid = begin < at && HasClass(data[begin], kLocalFirst) &&
-                     (begin == 0 || IsBoundary(data[begin - 1]));
+        const bool valid = begin < at && HasClass(data[begin], kLocalFirst) &&
+                           (begin == 0 || IsBoundary(data[begin - 1]));
         std::size_t end;
         std::size_t candidateEnd = 0;
         if (at + 1 + kMaskUnits <= size) {
@@ -92,18 +96,20 @@ void ScanAddressTokens(std::basic_string_view<Unit> text, Sink& sink) {
             end = DomainRunEnd(data, at + 1, size);
             candidateEnd = valid ? LongDomainEnd(data, at, end) : 0;
         }
+        std::size_t whole = valid ? begin : kNoStart;
         if (end < size && !IsBoundary(data[end])) {
             // The token goes on with something no address holds.
             while (end < size && !IsBoundary(data[end])) {
                 ++end;
             }
             candidateEnd = 0;
+            whole = kNoStart;
         }
         cursor = end;
         if (candidateEnd != 0) {
             sink.Address(begin, candidateEnd);
         } else {
-            sink.NoAddress(at, end);
+            sink.NoAddress(at, end, whole);
         }
     }
 }

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/mask_text.h"
 #include "engine/text_masker.h"
 #include "reference_masker.h"
 #include "sample_texts.h"
@@ -225,22 +224,18 @@ TEST(MaskText, KeepsItsPropertiesOnGeneratedTexts) {
     }
 }
 
-// MaskText masks the addresses of address tokens as it lists them and searches the rest after;
-// it must come to what listing first and replacing after gives, also when it runs out of room to
-// note tokens for its second pass and reads the text again instead.
+// MaskText masks address tokens as it lists them and searches the other tokens after; it must
+// come to what listing first and replacing after gives.
 template <CodeUnit Unit>
 void CheckMaskTextAgainstListThenReplace(const std::basic_string<Unit>& text, MaskMode mode) {
     const Addresses listed = samples::Listed(text);
     std::uint64_t replaced = 0;
     const std::basic_string<Unit> expected = Replaced(text, listed, mode, &replaced);
-    for (std::size_t noted : {std::size_t{1} << 18, std::size_t{0}, std::size_t{2}}) {
-        std::basic_string<Unit> masked = text;
-        const MaskCounts counts =
-            detail::MaskTextNoting<Unit>(masked, mode, DiscardReports(), noted);
-        ASSERT_EQ(masked, expected) << "noting " << noted;
-        ASSERT_EQ(counts.occurrences, replaced) << "noting " << noted;
-        ASSERT_EQ(counts.addresses, listed.size()) << "noting " << noted;
-    }
+    std::basic_string<Unit> masked = text;
+    const MaskCounts counts = MaskText<Unit>(masked, mode);
+    ASSERT_EQ(masked, expected);
+    ASSERT_EQ(counts.occurrences, replaced);
+    ASSERT_EQ(counts.addresses, listed.size());
 }
 
 TEST(MaskText, ComesToWhatListingThenReplacingGives) {
