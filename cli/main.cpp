@@ -7,6 +7,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console_observer.h"
+#include "cli/fixed_options.h"
 #include "cli/interrupt.h"
 #include "cli/standard_input.h"
 #include "files/folder_scan.h"
@@ -19,15 +20,6 @@ namespace {
 constexpr int kAllWritten = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kBadUsage = 2;
-
-class FixedOptions final : public RunOptionsProvider {
-public:
-    explicit FixedOptions(RunOptions options) : options_(std::move(options)) {}
-    RunOptions CurrentOptions() override { return options_; }
-
-private:
-    RunOptions options_;
-};
 
 int MaskFiles(const CommandLine& line, AnonymizingRun& run) {
     // A folder stands for every file of its tree, as when it is dropped on the window's list.

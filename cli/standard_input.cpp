@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/console_observer.h"
+#include "cli/fixed_options.h"
 #include "cli/interrupt.h"
 
 namespace veilmark::cli {
@@ -154,15 +155,6 @@ void CopyToStandardOutput(const std::string& path) {
     }
     Copy(file.get(), STDOUT_FILENO, path, "standard output");
 }
-
-class FixedOptions final : public RunOptionsProvider {
-public:
-    explicit FixedOptions(RunOptions options) : options_(std::move(options)) {}
-    RunOptions CurrentOptions() override { return options_; }
-
-private:
-    RunOptions options_;
-};
 
 // A failure outside the run's own steps, reported as the step it belongs to.
 void ReportStep(int step) {
