@@ -235,6 +235,9 @@ TEST_F(WindowRunTest, TheWindowAnswersThroughoutALongRun) {
         ticker.stop();
         ++runs;
     }
+    RecordProperty("runs", runs);
+    RecordProperty("running_ms", static_cast<int>(running.elapsed()));
+    RecordProperty("worst_lateness_ms", static_cast<int>(worstLateness));
     EXPECT_LT(worstLateness, 100) << runs << " runs in " << running.elapsed() << " ms";
     EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
     EXPECT_EQ(QFileInfo(outputs_.filePath(QStringLiteral("big3_Anonymized.txt"))).size(),
