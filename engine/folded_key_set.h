@@ -75,7 +75,9 @@ public:
         for (Unit unit : key) {
             *place++ = static_cast<char>(FoldedValue(unit));
         }
-        std::memcpy(place, payload.data(), payload.size());
+        if (!payload.empty()) {
+            std::memcpy(place, payload.data(), payload.size());
+        }
         slots_[i] = Slot{hash, offset};
         ++count_;
         if (count_ * 2 > slots_.size()) {

@@ -129,7 +129,7 @@ private:
         locals_.clear();
         std::uint64_t hash = 0;
         std::uint64_t power = 1;
-        for (std::size_t length = 1; at - length >= begin; ++length) {
+        for (std::size_t length = 1; length <= at - begin; ++length) {
             const Unit unit = data[at - length];
             if (!In(table.inLocal, unit)) {
                 break;
