@@ -54,13 +54,33 @@ inline std::uint64_t FoldWord(std::uint64_t word) {
     return word | (upper >> 2);
 }
 
+// count bytes (at most eight) in the low bytes of a word, zeros above, reading [bytes, bytes +
+// count) only. Fixed-size overlapping loads instead of a copy of variable length, which would be
+// a library call on the hot path.
+inline std::uint64_t LoadBytes(const char* bytes, std::size_t count) {
+    if (count >= 4) {
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, bytes, 4);
+        std::memcpy(&high, bytes + count - 4, 4);
+        return low | (std::uint64_t{high} << ((count - 4) * 8));
+    }
+    if (count == 0) {
+        return 0;
+    }
+    const auto byte = [&](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(bytes[i])} << (i * 8);
+    };
+    return byte(0) | byte(count / 2) | byte(count - 1);
+}
+
 // Up to eight units as the bytes of one word, folded, zeros after the last. Wide units are taken
 // by their low byte: hashed keys are ASCII, and equal keys are compared in full anyway.
 template <CodeUnit Unit>
 inline std::uint64_t LoadFolded(const Unit* units, std::size_t count) {
     std::uint64_t word = 0;
     if constexpr (sizeof(Unit) == 1) {
-        std::memcpy(&word, units, count);
+        word = LoadBytes(units, count);
 #if defined(__SSE2__)
     } else if constexpr (sizeof(Unit) == 2) {
         if (count == 8) {

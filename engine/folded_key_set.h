@@ -169,22 +169,24 @@ private:
             return false;
         }
         const char* stored = arena_.data() + offset + sizeof(Header);
-        std::size_t i = 0;
         if constexpr (sizeof(Unit) == 1) {
+            std::size_t i = 0;
             for (; i + 8 <= key.size(); i += 8) {
-                std::uint64_t word;
-                std::memcpy(&word, stored + i, 8);
-                if (LoadFolded(key.data() + i, 8) != word) {
+                if (LoadFolded(key.data() + i, 8) != LoadBytes(stored + i, 8)) {
                     return false;
                 }
             }
-        }
-        for (; i < key.size(); ++i) {
-            if (FoldedValue(key[i]) != static_cast<unsigned char>(stored[i])) {
-                return false;
+            const std::size_t rest = key.size() - i;
+            return LoadFolded(key.data() + i, rest) == LoadBytes(stored + i, rest);
+        } else {
+            // Exact unit by unit: a wide unit must not pass for its low byte.
+            for (std::size_t i = 0; i < key.size(); ++i) {
+                if (FoldedValue(key[i]) != static_cast<unsigned char>(stored[i])) {
+                    return false;
+                }
             }
+            return true;
         }
-        return true;
     }
 
     void Rehash(std::size_t slotCount) {

@@ -63,7 +63,7 @@ private:
         std::uint64_t hash;
         std::size_t at;  // for a token that is no address; kNoStart for an address
     };
-    static constexpr std::size_t kQueue = 16;
+    static constexpr std::size_t kQueue = 32;
     static constexpr std::size_t kHalfway = kQueue / 2;
 
     void NoAddress(std::size_t at, std::size_t end, std::size_t whole) {
