@@ -56,7 +56,7 @@ constexpr std::string_view kWords[] = {"the",
                                        "v1.2.3",
                                        "x=y;",
                                        "http://example.com/path",
-                                       "@home",
+                                       "#tag",
                                        "a.b",
                                        "stra\xC3\x9F"
                                        "e",
@@ -206,7 +206,10 @@ int main(int argc, char** argv) {
                 block.size() + profile.period / 2 + random.Below(profile.period);
             AppendOccurrence(block, random, pool[PickAddress(random, profile, cumulative)]);
             do {
-                const std::string_view word = kWords[random.Below(std::size(kWords))];
+                // Now and then an "@" that belongs to no address.
+                const std::string_view word = random.Below(256) == 0
+                                                  ? std::string_view("@home")
+                                                  : kWords[random.Below(std::size(kWords))];
                 const bool newline = (line += word.size() + 1) > 72;
                 block += newline ? "\r\n" : " ";
                 line = newline ? 0 : line;
