@@ -13,9 +13,16 @@
 namespace veilmark {
 namespace {
 
+// The texts keep the program's own line breaks (CR LF, or bare CRs); Qt breaks lines at LF only.
+QString WithLineFeeds(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 int ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& title, const QString& text,
             QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, title, text, buttons, window);
+    QMessageBox box(icon, title, WithLineFeeds(text), buttons, window);
     box.setTextFormat(Qt::PlainText);
     return box.exec();
 }
@@ -53,7 +60,7 @@ QString QtDialogs::PickFolder(const QString& title, const QString& startFolder) 
 
 QString QtDialogs::InputText(const QString& prompt, const QString& proposal) {
     bool accepted = false;
-    const QString answer = QInputDialog::getText(window_, ApplicationTitle(), prompt,
+    const QString answer = QInputDialog::getText(window_, ApplicationTitle(), WithLineFeeds(prompt),
                                                  QLineEdit::Normal, proposal, &accepted);
     return accepted ? answer : QString();
 }
