@@ -35,18 +35,14 @@ void AddressTable::Impl::Complete() {
 }
 
 void AddressTable::Impl::BuildParts() const {
-    parts_.locals.Reserve(addresses.size());
-    parts_.domains.Reserve(addresses.size());
-    parts_.pairs.reserve(addresses.size());
+    parts_ = std::make_unique<Parts>(addresses.size());
     addresses.ForEach([&](const detail::FoldedKeySet::Entry& entry) {
         const std::size_t at = entry.key.find('@');
         const std::string_view local = entry.key.substr(0, at);
         const std::string_view domain = entry.key.substr(at + 1);
-        const std::uint32_t localNumber =
-            parts_.locals.Insert(local, detail::RollingHash(local)).first;
-        const std::uint32_t domainNumber =
-            parts_.domains.Insert(domain, detail::RollingHash(domain)).first;
-        parts_.pairs.emplace(PairKey(localNumber, domainNumber), entry.payload.data());
+        parts_->pairs.Insert(parts_->locals.Insert(local, detail::RollingHash(local)),
+                             parts_->domains.Insert(domain, detail::RollingHash(domain)),
+                             entry.payload.data());
     });
 }
 

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/folded_key_set.h"
+#include "engine/part_index.h"
 #include "engine/text_masker.h"
 
 namespace veilmark {
@@ -20,9 +21,11 @@ namespace veilmark {
 // most texts never need them.
 struct AddressTable::Impl {
     struct Parts {
-        detail::FoldedKeySet locals;
-        detail::FoldedKeySet domains;
-        std::unordered_map<std::uint64_t, const char*> pairs;  // local, domain number -> entry
+        explicit Parts(std::size_t addresses)
+            : locals(addresses), domains(addresses), pairs(addresses) {}
+        detail::PartIndex locals;
+        detail::PartIndex domains;
+        detail::PairIndex pairs;  // local and domain number -> the address's mask
     };
 
     detail::FoldedKeySet addresses;               // under FoldedHash; payload: the mask
@@ -57,11 +60,7 @@ struct AddressTable::Impl {
 
     const Parts& parts() const {
         std::call_once(partsBuilt_, [this] { BuildParts(); });
-        return parts_;
-    }
-
-    static std::uint64_t PairKey(std::uint32_t local, std::uint32_t domain) {
-        return (std::uint64_t{local} << 32) | domain;
+        return *parts_;
     }
 
 private:
@@ -99,7 +98,7 @@ private:
     void BuildParts() const;
 
     mutable std::once_flag partsBuilt_;
-    mutable Parts parts_;
+    mutable std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace veilmark

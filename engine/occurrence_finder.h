@@ -153,25 +153,24 @@ private:
             }
         }
         for (auto local = locals_.rbegin(); local != locals_.rend(); ++local) {
-            const std::uint32_t localNumber = parts.locals.FindId(
+            const std::uint32_t localNumber = parts.locals.Find(
                 std::basic_string_view<Unit>(data + at - local->length, local->length),
                 local->hash);
-            if (localNumber == FoldedKeySet::kAbsent) {
+            if (localNumber == PartIndex::kAbsent) {
                 continue;
             }
             for (auto domain = domains_.rbegin(); domain != domains_.rend(); ++domain) {
                 if (domain->listed == kUnknown) {
-                    domain->number = parts.domains.FindId(
+                    domain->number = parts.domains.Find(
                         std::basic_string_view<Unit>(data + at + 1, domain->length), domain->hash);
-                    domain->listed = domain->number == FoldedKeySet::kAbsent ? kNo : kYes;
+                    domain->listed = domain->number == PartIndex::kAbsent ? kNo : kYes;
                 }
                 if (domain->listed == kNo) {
                     continue;
                 }
-                const auto pair =
-                    parts.pairs.find(AddressTable::Impl::PairKey(localNumber, domain->number));
-                if (pair != parts.pairs.end()) {
-                    found = {at - local->length, at + 1 + domain->length, pair->second};
+                const char* mask = parts.pairs.Find(localNumber, domain->number);
+                if (mask != nullptr) {
+                    found = {at - local->length, at + 1 + domain->length, mask};
                     return true;
                 }
             }
