@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "engine/address_table_impl.h"
 #include "engine/char_class.h"
@@ -34,16 +35,48 @@ void AddressTable::Impl::Complete() {
     domainAtMost = LongestAtMost(isDomainLength);
 }
 
+// In batches: the slots of a batch are fetched from memory together, so that their waits overlap.
 void AddressTable::Impl::BuildParts() const {
     parts_ = std::make_unique<Parts>(addresses.size());
+    struct Pending {
+        std::string_view local;
+        std::string_view domain;
+        const char* mask;
+        std::uint64_t localHash;
+        std::uint64_t domainHash;
+        std::uint32_t localNumber;
+        std::uint32_t domainNumber;
+    };
+    constexpr std::size_t kBatch = 16;
+    std::array<Pending, kBatch> batch;
+    std::size_t pending = 0;
+    auto flush = [&] {
+        for (std::size_t i = 0; i < pending; ++i) {
+            Pending& part = batch[i];
+            part.localNumber = parts_->locals.Insert(part.local, part.localHash);
+            part.domainNumber = parts_->domains.Insert(part.domain, part.domainHash);
+            parts_->pairs.Prefetch(part.localNumber, part.domainNumber);
+        }
+        for (std::size_t i = 0; i < pending; ++i) {
+            parts_->pairs.Insert(batch[i].localNumber, batch[i].domainNumber, batch[i].mask);
+        }
+        pending = 0;
+    };
     addresses.ForEach([&](const detail::FoldedKeySet::Entry& entry) {
         const std::size_t at = entry.key.find('@');
-        const std::string_view local = entry.key.substr(0, at);
-        const std::string_view domain = entry.key.substr(at + 1);
-        parts_->pairs.Insert(parts_->locals.Insert(local, detail::RollingHash(local)),
-                             parts_->domains.Insert(domain, detail::RollingHash(domain)),
-                             entry.payload.data());
+        Pending& part = batch[pending++];
+        part.local = entry.key.substr(0, at);
+        part.domain = entry.key.substr(at + 1);
+        part.mask = entry.payload.data();
+        part.localHash = detail::RollingHash(part.local);
+        part.domainHash = detail::RollingHash(part.domain);
+        parts_->locals.Prefetch(part.localHash);
+        parts_->domains.Prefetch(part.domainHash);
+        if (pending == kBatch) {
+            flush();
+        }
     });
+    flush();
 }
 
 // Entries that the pattern rejects cannot come from the scanner and are left out: the walks

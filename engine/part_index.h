@@ -10,6 +10,14 @@
 
 namespace veilmark::detail {
 
+inline void PrefetchSlot(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 // Local parts or domains of the listed addresses, numbered, for the full search. The texts stay
 // where they are (folded, in the table's arena); slots point at them. Filled once, then read.
 class PartIndex {
@@ -24,6 +32,8 @@ public:
         slots_.resize(slots);
         shift_ = 64 - std::countr_zero(slots);
     }
+
+    void Prefetch(std::uint64_t hash) const { PrefetchSlot(&slots_[SlotOf(hash)]); }
 
     // The number of the folded text, new or old.
     std::uint32_t Insert(std::string_view folded, std::uint64_t hash) {
@@ -91,6 +101,10 @@ public:
         }
         slots_.resize(slots);
         shift_ = 64 - std::countr_zero(slots);
+    }
+
+    void Prefetch(std::uint32_t local, std::uint32_t domain) const {
+        PrefetchSlot(&slots_[SlotOf(Key(local, domain))]);
     }
 
     void Insert(std::uint32_t local, std::uint32_t domain, const char* entry) {
