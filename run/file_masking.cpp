@@ -27,15 +27,15 @@ std::atomic<TemporaryWriterOpener> temporaryWriterOpener{&OpenTextWriter};
                              ": the file changed while it was being masked");
 }
 
-// Creates the writer on a fresh temporary name, trying again while a name is taken. The guard
-// exists before the file, so no outcome leaves it behind.
+// Creates the writer on a fresh temporary name, trying again while a name is taken, and arms
+// the guard with it the moment the file exists, so no outcome leaves it behind.
 std::unique_ptr<TextWriter> CreateTemporary(const std::string& output, TextFormat format,
-                                            std::unique_ptr<TemporaryFileGuard>& guard) {
+                                            TemporaryFileGuard& guard) {
     for (int attempt = 1;; ++attempt) {
         std::string name = TemporaryNameFor(output);
         try {
             auto writer = temporaryWriterOpener.load()(name, format);
-            guard = std::make_unique<TemporaryFileGuard>(std::move(name));
+            guard.Arm(std::move(name));
             return writer;
         } catch (const std::system_error& e) {
             if (e.code() == std::errc::file_exists && attempt < kTemporaryNameAttempts) {
@@ -142,7 +142,7 @@ FileCounts FileMasking::WriteMaskedCopy(const std::string& output, MaskMode mode
     }
     EnsureOutputIsNotInput(input_, output);
 
-    std::unique_ptr<TemporaryFileGuard> guard;
+    TemporaryFileGuard guard;
     std::unique_ptr<TextWriter> writer = CreateTemporary(output, reader_.Format(), guard);
     reader_.Rewind();
 
@@ -154,11 +154,11 @@ FileCounts FileMasking::WriteMaskedCopy(const std::string& output, MaskMode mode
     writer->Close();
     writer.reset();
 
-    if (std::rename(guard->path().c_str(), output.c_str()) != 0) {
+    if (std::rename(guard.path().c_str(), output.c_str()) != 0) {
         const int error = errno;
         ThrowSystemError(error, "cannot write file " + output);
     }
-    guard->Keep();
+    guard.Keep();
     return counts;
 }
 

@@ -48,7 +48,7 @@ std::string TemporaryNameFor(const std::string& target) {
 }
 
 TemporaryFileGuard::~TemporaryFileGuard() {
-    if (!keep_) {
+    if (armed_) {
         ::unlink(path_.c_str());
     }
 }

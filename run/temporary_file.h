@@ -9,20 +9,25 @@ namespace veilmark {
 // that the whole stays within the platform's name limit.
 std::string TemporaryNameFor(const std::string& target);
 
-// Removes the file at its path when it goes out of scope, unless Keep() was called.
+// Removes the file it was armed with when it goes out of scope, unless Keep() was called. Armed
+// only once the file exists, so that it never removes a file of the same name it did not create.
 class TemporaryFileGuard {
 public:
-    explicit TemporaryFileGuard(std::string path) : path_(std::move(path)) {}
+    TemporaryFileGuard() = default;
     ~TemporaryFileGuard();
     TemporaryFileGuard(const TemporaryFileGuard&) = delete;
     TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
 
+    void Arm(std::string path) noexcept {
+        path_ = std::move(path);
+        armed_ = true;
+    }
     const std::string& path() const { return path_; }
-    void Keep() { keep_ = true; }
+    void Keep() { armed_ = false; }
 
 private:
     std::string path_;
-    bool keep_ = false;
+    bool armed_ = false;
 };
 
 }  // namespace veilmark
