@@ -24,6 +24,21 @@ std::vector<std::uint32_t> LongestAtMost(const std::vector<std::uint8_t>& length
 }  // namespace
 
 void AddressTable::Impl::Complete() {
+    addresses.ForEach([&](const char* entry) {
+        const std::string_view address = detail::FoldedKeySet::Spelling(entry);
+        const std::size_t at = address.find('@');
+        for (std::size_t i = 0; i < address.size(); ++i) {
+            const auto c = static_cast<unsigned char>(address[i]);
+            std::array<bool, 128>& seen = i < at ? inLocal : inDomain;
+            if (i != at && c < 128) {
+                seen[c] = true;
+                seen[detail::FoldAscii(c)] = true;
+                if (c >= 'a' && c <= 'z') {
+                    seen[c - ('a' - 'A')] = true;
+                }
+            }
+        }
+    });
     for (int c = 0; c < 128; ++c) {
         const auto unit = static_cast<char>(c);
         if ((inLocal[c] && !detail::HasClass(unit, detail::kLocalChar)) ||
@@ -41,7 +56,7 @@ void AddressTable::Impl::BuildParts() const {
     struct Pending {
         std::string_view local;
         std::string_view domain;
-        const char* mask;
+        const char* entry;
         std::uint64_t localHash;
         std::uint64_t domainHash;
         std::uint32_t localNumber;
@@ -58,16 +73,17 @@ void AddressTable::Impl::BuildParts() const {
             parts_->pairs.Prefetch(part.localNumber, part.domainNumber);
         }
         for (std::size_t i = 0; i < pending; ++i) {
-            parts_->pairs.Insert(batch[i].localNumber, batch[i].domainNumber, batch[i].mask);
+            parts_->pairs.Insert(batch[i].localNumber, batch[i].domainNumber, batch[i].entry);
         }
         pending = 0;
     };
-    addresses.ForEach([&](const detail::FoldedKeySet::Entry& entry) {
-        const std::size_t at = entry.key.find('@');
+    addresses.ForEach([&](const char* entry) {
+        const std::string_view address = detail::FoldedKeySet::Spelling(entry);
+        const std::size_t at = address.find('@');
         Pending& part = batch[pending++];
-        part.local = entry.key.substr(0, at);
-        part.domain = entry.key.substr(at + 1);
-        part.mask = entry.payload.data();
+        part.local = address.substr(0, at);
+        part.domain = address.substr(at + 1);
+        part.entry = entry;
         part.localHash = detail::RollingHash(part.local);
         part.domainHash = detail::RollingHash(part.domain);
         parts_->locals.Prefetch(part.localHash);
@@ -80,20 +96,18 @@ void AddressTable::Impl::BuildParts() const {
 }
 
 // Entries that the pattern rejects cannot come from the scanner and are left out: the walks
-// count on exactly one "@" in each address, and the masks of such entries need not keep the
-// length. Of entries equal but for letter case, the first one counts.
+// count on exactly one "@" in each address. Of entries equal but for letter case, the first one
+// counts. Masks are written straight from the listed spelling, so building the table reports
+// nothing; the reporter is there for the masking a table might one day do up front.
 AddressTable::AddressTable(const std::vector<std::string>& addresses, MaskMode mode,
-                           Reporter& reporter)
+                           Reporter& /*reporter*/)
     : impl_(std::make_unique<Impl>()) {
+    impl_->shortMask = mode == MaskMode::ShortMask;
     impl_->addresses.Reserve(addresses.size());
     for (const std::string& address : addresses) {
-        if (!IsValidEmail(address)) {
-            continue;
-        }
-        const std::string mask = AnonEmail(address, mode, reporter);
         const std::string_view whole(address);
-        if (mask.size() == address.size()) {
-            impl_->Add(whole, detail::FoldedHash(whole), mask);
+        if (IsValidEmail(whole)) {
+            impl_->Add(whole, detail::FoldedHash(whole));
         }
     }
     impl_->Complete();

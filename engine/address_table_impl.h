@@ -12,6 +12,7 @@
 #include "engine/folded_key_set.h"
 #include "engine/part_index.h"
 #include "engine/text_masker.h"
+#include "engine/write_mask.h"
 
 namespace veilmark {
 
@@ -25,16 +26,18 @@ struct AddressTable::Impl {
             : locals(addresses), domains(addresses), pairs(addresses) {}
         detail::PartIndex locals;
         detail::PartIndex domains;
-        detail::PairIndex pairs;  // local and domain number -> the address's mask
+        detail::PairIndex pairs;  // local and domain number -> the address's entry
     };
 
-    detail::FoldedKeySet addresses;               // under FoldedHash; payload: the mask
+    detail::FoldedKeySet addresses;  // under FoldedHash; each with its mask as companion
+    bool shortMask = false;          // the mask of the addresses: set before the first one is added
     std::vector<std::uint8_t> isLocalLength{0};   // [n]: some local part has n units
     std::vector<std::uint8_t> isDomainLength{0};  // [n]: some domain has n units
     std::vector<std::uint32_t> localAtMost;       // [n]: the longest local part of at most n units
     std::vector<std::uint32_t> domainAtMost;      // [n]: the longest domain of at most n units
     std::size_t longestLocal = 0;
     std::size_t longestDomain = 0;
+    std::size_t shortestDomain = ~std::size_t{0};
     std::size_t longestAddress = 0;
     // The ASCII units that occur in some local part, resp. some domain, in either letter case.
     // The exact walks stop at any other unit.
@@ -44,18 +47,23 @@ struct AddressTable::Impl {
     // hold only units of the pattern's local and domain classes.
     bool patternClasses = true;
 
-    // Adds an address of the pattern (exactly one "@") with its mask of the same length; false
-    // when it is there already, letter case ignored.
+    // Adds an address of the pattern (exactly one "@"); false when it is there already, letter
+    // case ignored.
     template <CodeUnit Unit>
-    bool Add(std::basic_string_view<Unit> address, std::uint64_t hash, std::string_view mask) {
-        if (!addresses.Insert(address, hash, mask).second) {
+    bool Add(std::basic_string_view<Unit> address, std::uint64_t hash) {
+        const auto writeMask = [&](char* mask) { detail::PutMask(mask, address, shortMask); };
+        if (!addresses.Insert(address, hash, writeMask).second) {
             return false;
         }
-        NoteParts(address);
+        std::size_t at = 0;
+        while (!detail::Is(address[at], U'@')) {
+            ++at;
+        }
+        NoteLengths(at, address.size() - at - 1);
         return true;
     }
 
-    // To be called once every address is in.
+    // To be called once every address is in, before any search.
     void Complete();
 
     const Parts& parts() const {
@@ -64,28 +72,13 @@ struct AddressTable::Impl {
     }
 
 private:
-    template <CodeUnit Unit>
-    void NoteParts(std::basic_string_view<Unit> address) {
-        std::size_t at = 0;
-        while (!detail::Is(address[at], U'@')) {
-            ++at;
-        }
-        const std::size_t domain = address.size() - at - 1;
-        Note(at, isLocalLength);
+    void NoteLengths(std::size_t local, std::size_t domain) {
+        Note(local, isLocalLength);
         Note(domain, isDomainLength);
-        for (std::size_t i = 0; i < address.size(); ++i) {
-            const char32_t folded = detail::FoldedValue(address[i]);
-            std::array<bool, 128>& seen = i < at ? inLocal : inDomain;
-            if (i != at && folded < 128) {
-                seen[folded] = true;
-                if (folded >= 'a' && folded <= 'z') {
-                    seen[folded - ('a' - 'A')] = true;
-                }
-            }
-        }
-        longestLocal = std::max(longestLocal, at);
+        longestLocal = std::max(longestLocal, local);
         longestDomain = std::max(longestDomain, domain);
-        longestAddress = std::max(longestAddress, address.size());
+        shortestDomain = std::min(shortestDomain, domain);
+        longestAddress = std::max(longestAddress, local + 1 + domain);
     }
 
     static void Note(std::size_t length, std::vector<std::uint8_t>& lengths) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,71 +17,75 @@
 
 namespace veilmark::detail {
 
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 // A set of texts compared with ASCII letter case ignored, each numbered in order of insertion
-// and each with a payload of bytes. Keys hold units below 256 (addresses are ASCII). Entries lie
-// back to back in one arena, header, folded key and payload together, so that a look-up touches
-// one slot and one place in the arena. The caller passes the key's hash, so that walks that grow
-// a hash unit by unit can look up without hashing again.
+// and kept as first spelled, with an optional companion text of the same length (the mask).
+// Keys hold units below 256 (addresses are ASCII). Entries lie back to back in one arena, a short
+// header, the text and its companion together, so that a look-up touches one slot and one place
+// in the arena. The caller passes the key's FoldedHash, which it has at hand.
 class FoldedKeySet {
 public:
     static constexpr std::uint32_t kAbsent = 0xffffffffu;
 
-    struct Entry {
-        std::uint32_t id;
-        std::string_view key;  // folded
-        std::string_view payload;
-    };
-
-    FoldedKeySet() : slots_(kInitialSlots) {}
+    FoldedKeySet() : slots_(kInitialSlots, kEmpty) {}
 
     // The key's entry, or nullptr.
     template <CodeUnit Unit>
     const char* Find(std::basic_string_view<Unit> key, std::uint64_t hash) const {
+        const std::uint64_t tag = TagOf(hash);
         for (std::size_t i = SlotOf(hash);; i = (i + 1) & (slots_.size() - 1)) {
-            const Slot& slot = slots_[i];
-            if (slot.offset == kEmpty) {
+            const std::uint64_t slot = slots_[i];
+            if (slot == kEmpty) {
                 return nullptr;
             }
-            if (slot.hash == hash && Equal(slot.offset, key)) {
-                return arena_.data() + slot.offset;
+            if ((slot & kTagMask) == tag && Equal(EntryAt(slot), key)) {
+                return EntryAt(slot);
             }
         }
     }
 
-    template <CodeUnit Unit>
-    std::uint32_t FindId(std::basic_string_view<Unit> key, std::uint64_t hash) const {
-        const char* entry = Find(key, hash);
-        return entry == nullptr ? kAbsent : Read(entry).id;
-    }
-
-    // The key's number, and whether it was added now (with the payload given).
-    template <CodeUnit Unit>
+    // The key's number, and whether it was added now. A new key gets a companion of its length
+    // when writeCompanion is given: it is called with the place to write it.
+    template <CodeUnit Unit, class WriteCompanion = std::nullptr_t>
     std::pair<std::uint32_t, bool> Insert(std::basic_string_view<Unit> key, std::uint64_t hash,
-                                          std::string_view payload = {}) {
+                                          WriteCompanion writeCompanion = nullptr) {
+        const std::uint64_t tag = TagOf(hash);
         std::size_t i = SlotOf(hash);
         for (;; i = (i + 1) & (slots_.size() - 1)) {
-            const Slot& slot = slots_[i];
-            if (slot.offset == kEmpty) {
+            const std::uint64_t slot = slots_[i];
+            if (slot == kEmpty) {
                 break;
             }
-            if (slot.hash == hash && Equal(slot.offset, key)) {
-                return {Read(arena_.data() + slot.offset).id, false};
+            if ((slot & kTagMask) == tag && Equal(EntryAt(slot), key)) {
+                return {Id(EntryAt(slot)), false};
             }
         }
+        if (key.size() > 0xffffffffu || arena_.size() >= kMaxArena) {
+            throw std::length_error("too many addresses");
+        }
+        constexpr bool kCompanion = !std::is_same_v<WriteCompanion, std::nullptr_t>;
         const auto id = static_cast<std::uint32_t>(count_);
-        const Header header{key.size(), id, static_cast<std::uint32_t>(payload.size())};
+        const Header header{static_cast<std::uint32_t>(key.size()), id};
         const std::size_t offset = arena_.size();
-        arena_.resize(offset + sizeof(Header) + key.size() + payload.size());
+        arena_.resize(offset + sizeof(Header) + (kCompanion ? 2 : 1) * key.size());
         char* place = arena_.data() + offset;
         std::memcpy(place, &header, sizeof(Header));
         place += sizeof(Header);
         for (Unit unit : key) {
-            *place++ = static_cast<char>(FoldedValue(unit));
+            *place++ = static_cast<char>(unit);
         }
-        if (!payload.empty()) {
-            std::memcpy(place, payload.data(), payload.size());
+        if constexpr (kCompanion) {
+            writeCompanion(place);
+            companions_ = true;
         }
-        slots_[i] = Slot{hash, offset};
+        slots_[i] = ((offset + 1) << kTagBits) | tag;
         ++count_;
         if (count_ * 2 > slots_.size()) {
             Rehash(slots_.size() * 2);
@@ -86,32 +93,33 @@ public:
         return {id, true};
     }
 
+    // An entry's number and text, as first spelled.
+    static std::uint32_t Id(const char* entry) { return ReadHeader(entry).id; }
+    static std::string_view Spelling(const char* entry) {
+        return {entry + sizeof(Header), ReadHeader(entry).length};
+    }
+    static const char* Companion(const char* entry) {
+        return entry + sizeof(Header) + ReadHeader(entry).length;
+    }
+
     // Hints that a look-up of this hash comes soon: the first brings its slot near, the second,
     // once the slot is near, the entry it points to. Lets a caller overlap the memory waits of
     // several look-ups.
     void PrefetchSlot(std::uint64_t hash) const { Prefetch(&slots_[SlotOf(hash)]); }
     void PrefetchEntry(std::uint64_t hash) const {
-        const Slot& slot = slots_[SlotOf(hash)];
-        if (slot.hash == hash && slot.offset != kEmpty) {
-            Prefetch(arena_.data() + slot.offset);
+        const std::uint64_t slot = slots_[SlotOf(hash)];
+        if (slot != kEmpty && (slot & kTagMask) == TagOf(hash)) {
+            Prefetch(EntryAt(slot));
         }
-    }
-
-    static Entry Read(const char* entry) {
-        Header header;
-        std::memcpy(&header, entry, sizeof(Header));
-        const char* key = entry + sizeof(Header);
-        return {header.id, std::string_view(key, header.length),
-                std::string_view(key + header.length, header.payloadLength)};
     }
 
     // Calls visit(entry) for every entry, in order of insertion.
     template <class Visit>
     void ForEach(Visit&& visit) const {
         for (std::size_t offset = 0; offset < arena_.size();) {
-            const Entry entry = Read(arena_.data() + offset);
+            const char* entry = arena_.data() + offset;
             visit(entry);
-            offset += sizeof(Header) + entry.key.size() + entry.payload.size();
+            offset += EntrySize(entry);
         }
     }
 
@@ -127,61 +135,62 @@ public:
 
     std::size_t size() const { return count_; }
     void clear() {
-        slots_.assign(kInitialSlots, Slot{});
+        slots_.assign(kInitialSlots, kEmpty);
         shift_ = kInitialShift;
         arena_.clear();
         count_ = 0;
+        companions_ = false;
     }
 
 private:
     static constexpr std::size_t kInitialSlots = 16;
     static constexpr int kInitialShift = 64 - 4;  // log2 of kInitialSlots
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    // A slot holds the entry's offset in the arena, plus one, in its high 40 bits and 24 bits of
+    // the key's hash below: eight bytes, so that large tables stay small. Zero is empty.
+    static constexpr std::uint64_t kEmpty = 0;
+    static constexpr int kTagBits = 24;
+    static constexpr std::uint64_t kTagMask = (std::uint64_t{1} << kTagBits) - 1;
+    static constexpr std::size_t kMaxArena = (std::size_t{1} << (64 - kTagBits)) - 1;
 
-    struct Slot {
-        std::uint64_t hash = 0;
-        std::uint64_t offset = kEmpty;
-    };
+    static std::uint64_t TagOf(std::uint64_t hash) { return hash & kTagMask; }
+    const char* EntryAt(std::uint64_t slot) const {
+        return arena_.data() + ((slot >> kTagBits) - 1);
+    }
     struct Header {
-        std::uint64_t length;
+        std::uint32_t length;
         std::uint32_t id;
-        std::uint32_t payloadLength;
     };
 
-    static void Prefetch(const void* address) {
-#if defined(__GNUC__)
-        __builtin_prefetch(address);
-#else
-        (void)address;
-#endif
+    static Header ReadHeader(const char* entry) {
+        Header header;
+        std::memcpy(&header, entry, sizeof(Header));
+        return header;
     }
 
     std::size_t SlotOf(std::uint64_t hash) const {
-        // Fibonacci hashing: the multiply moves well-mixed bits to the top.
-        return static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15u) >> shift_);
+        // The top bits; the tag takes the bottom ones.
+        return static_cast<std::size_t>(hash >> shift_);
     }
 
     template <CodeUnit Unit>
-    bool Equal(std::uint64_t offset, std::basic_string_view<Unit> key) const {
-        Header header;
-        std::memcpy(&header, arena_.data() + offset, sizeof(Header));
-        if (header.length != key.size()) {
+    static bool Equal(const char* entry, std::basic_string_view<Unit> key) {
+        if (ReadHeader(entry).length != key.size()) {
             return false;
         }
-        const char* stored = arena_.data() + offset + sizeof(Header);
+        const char* stored = entry + sizeof(Header);
         if constexpr (sizeof(Unit) == 1) {
             std::size_t i = 0;
             for (; i + 8 <= key.size(); i += 8) {
-                if (LoadFolded(key.data() + i, 8) != LoadBytes(stored + i, 8)) {
+                if (LoadFolded(key.data() + i, 8) != FoldWord(LoadBytes(stored + i, 8))) {
                     return false;
                 }
             }
             const std::size_t rest = key.size() - i;
-            return LoadFolded(key.data() + i, rest) == LoadBytes(stored + i, rest);
+            return LoadFolded(key.data() + i, rest) == FoldWord(LoadBytes(stored + i, rest));
         } else {
             // Exact unit by unit: a wide unit must not pass for its low byte.
             for (std::size_t i = 0; i < key.size(); ++i) {
-                if (FoldedValue(key[i]) != static_cast<unsigned char>(stored[i])) {
+                if (FoldedValue(key[i]) != FoldAscii(static_cast<unsigned char>(stored[i]))) {
                     return false;
                 }
             }
@@ -189,26 +198,51 @@ private:
         }
     }
 
+    // Slots keep only a few bits of each hash: the keys are hashed again, in arena order, a few
+    // entries ahead of their placing so that the memory waits of the new slots overlap.
     void Rehash(std::size_t slotCount) {
-        std::vector<Slot> old(slotCount);
-        old.swap(slots_);
+        slots_.assign(slotCount, kEmpty);
         shift_ = 64 - std::countr_zero(slotCount);
-        for (const Slot& slot : old) {
-            if (slot.offset == kEmpty) {
-                continue;
+        constexpr std::size_t kAhead = 16;
+        struct Ahead {
+            std::size_t offset;
+            std::uint64_t hash;
+        };
+        std::array<Ahead, kAhead> ahead{};
+        std::size_t hashed = 0;  // entries hashed so far
+        std::size_t next = 0;    // offset of the next entry to hash
+        const auto hashNext = [&] {
+            const char* entry = arena_.data() + next;
+            const std::uint64_t hash = FoldedHash(Spelling(entry));
+            Prefetch(&slots_[SlotOf(hash)]);
+            ahead[hashed++ % kAhead] = {next, hash};
+            next += EntrySize(entry);
+        };
+        while (next < arena_.size() && hashed < kAhead) {
+            hashNext();
+        }
+        for (std::size_t placed = 0; placed < hashed; ++placed) {
+            const Ahead entry = ahead[placed % kAhead];
+            if (next < arena_.size()) {
+                hashNext();
             }
-            std::size_t i = SlotOf(slot.hash);
-            while (slots_[i].offset != kEmpty) {
+            std::size_t i = SlotOf(entry.hash);
+            while (slots_[i] != kEmpty) {
                 i = (i + 1) & (slots_.size() - 1);
             }
-            slots_[i] = slot;
+            slots_[i] = ((entry.offset + 1) << kTagBits) | TagOf(entry.hash);
         }
     }
 
-    std::vector<Slot> slots_;
+    std::size_t EntrySize(const char* entry) const {
+        return sizeof(Header) + (companions_ ? 2 : 1) * ReadHeader(entry).length;
+    }
+
+    std::vector<std::uint64_t> slots_;
     int shift_ = kInitialShift;
     std::string arena_;
     std::size_t count_ = 0;
+    bool companions_ = false;  // every entry has one, or none
 };
 
 }  // namespace veilmark::detail

@@ -16,6 +16,7 @@
 #include "engine/fold_hash.h"
 #include "engine/occurrence_finder.h"
 #include "engine/token_scan.h"
+#include "engine/unit_classes.h"
 #include "engine/write_mask.h"
 
 namespace veilmark {
@@ -26,11 +27,9 @@ template <CodeUnit Unit>
 class WholeTextMasker {
 public:
     WholeTextMasker(std::span<Unit> text, MaskMode mode, Reporter& reporter)
-        : data_(text.data()),
-          size_(text.size()),
-          mode_(mode),
-          reporter_(&reporter),
-          scanner_(origin::kScanner, reporter) {}
+        : data_(text.data()), size_(text.size()), scanner_(origin::kScanner, reporter) {
+        table_.shortMask = mode == MaskMode::ShortMask;
+    }
 
     MaskCounts Run() {
         struct FirstPass {
@@ -44,9 +43,9 @@ public:
         } first{this};
         ScanAddressTokens(std::basic_string_view<Unit>(data_, size_), first);
         Flush();
-        table_.Complete();
         counts_.addresses = table_.addresses.size();
         if (!marked_.empty() && table_.addresses.size() != 0) {
+            table_.Complete();
             SecondPass();
         }
         return counts_;
@@ -108,18 +107,12 @@ private:
                 return;
             }
             // First met: the scanner lists it, spelled as here.
-            std::string spelled(address.size(), '\0');
-            for (std::size_t i = 0; i < address.size(); ++i) {
-                spelled[i] = static_cast<char>(address[i]);
-            }
-            const std::string mask = AnonEmail(spelled, mode_, *reporter_);
-            if (mask.size() != address.size() ||
-                !scanner_.Step(126, [&] { table_.Add(address, queued.hash, mask); })) {
+            if (!scanner_.Step(126, [&] { table_.Add(address, queued.hash); })) {
                 return;
             }
             entry = table_.addresses.Find(address, queued.hash);
         }
-        WriteMask(data_ + queued.begin, FoldedKeySet::Read(entry).payload.data(), address.size());
+        CopyMask(data_ + queued.begin, FoldedKeySet::Companion(entry), address.size());
         ++counts_.occurrences;
     }
 
@@ -136,11 +129,7 @@ private:
         for (std::size_t word = 0; word < marked_.size(); ++word) {
             for (std::uint64_t bits = marked_[word]; bits != 0; bits &= bits - 1) {
                 const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-                std::size_t end = at + 1;
-                while (end < size_ && !IsBoundary(data_[end])) {
-                    ++end;
-                }
-                Search(finder, at, end);
+                Search(finder, at, BoundaryAt(data_, at + 1, size_));
             }
         }
     }
@@ -149,21 +138,19 @@ private:
     // address holds a boundary unit.
     void Search(OccurrenceFinder<Unit>& finder, std::size_t at, std::size_t end) {
         std::size_t floor = 0;
-        for (; at < end; at = FindUnit(data_, at + 1, end, Unit{'@'})) {
+        finder.ForEachAt(data_, size_, at, end, [&](std::size_t candidate) {
             Occurrence occurrence;
-            if (finder.At(data_, size_, at, floor, true, occurrence) == Finding::kFound) {
-                WriteMask(data_ + occurrence.begin, occurrence.mask,
-                          occurrence.end - occurrence.begin);
+            if (finder.At(data_, size_, candidate, floor, true, occurrence) == Finding::kFound) {
+                finder.Mask(data_, occurrence);
                 ++counts_.occurrences;
                 floor = occurrence.end;
             }
-        }
+            return true;
+        });
     }
 
     Unit* data_;
     std::size_t size_;
-    MaskMode mode_;
-    Reporter* reporter_;
     StepProcedure scanner_;
     AddressTable::Impl table_;
     std::vector<std::uint64_t> marked_;

@@ -7,15 +7,17 @@
 
 #include "engine/address_table_impl.h"
 #include "engine/char_class.h"
+#include "engine/find_unit.h"
 #include "engine/fold_hash.h"
 #include "engine/unit_classes.h"
+#include "engine/write_mask.h"
 
 namespace veilmark::detail {
 
 struct Occurrence {
     std::size_t begin = 0;
     std::size_t end = 0;
-    const char* mask = nullptr;  // end - begin bytes
+    const char* address = nullptr;  // the listed address's entry
 };
 
 enum class Finding { kNone, kFound, kNeedMore };
@@ -34,9 +36,28 @@ public:
     // Of the occurrences that hold the "@" at data[at] and start at or after floor, the one
     // that starts first, and of those the longest. complete: no unit follows data[size - 1];
     // otherwise kNeedMore when units still to come could change the answer.
+    // Masks an occurrence that At found.
+    void Mask(Unit* data, const Occurrence& occurrence) const {
+        CopyMask(data + occurrence.begin, FoldedKeySet::Companion(occurrence.address),
+                 occurrence.end - occurrence.begin);
+    }
+
     Finding At(const Unit* data, std::size_t size, std::size_t at, std::size_t floor, bool complete,
                Occurrence& found) {
         const AddressTable::Impl& table = *table_;
+        // Quick rejections, for texts made of little else than "@"s: a local part must end just
+        // before the "@", and the shortest domain's worth of domain units must follow it.
+        if (at <= floor || !In(table.inLocal, data[at - 1])) {
+            return Finding::kNone;
+        }
+        for (std::size_t k = 1; k <= table.shortestDomain; ++k) {
+            if (at + k >= size) {
+                return complete ? Finding::kNone : Finding::kNeedMore;
+            }
+            if (!In(table.inDomain, data[at + k])) {
+                return Finding::kNone;
+            }
+        }
         const std::size_t low =
             std::max(floor, at > table.longestLocal ? at - table.longestLocal : 0);
         const std::size_t limit = at + 1 + table.longestDomain;
@@ -89,6 +110,59 @@ public:
         return Search(data, at, begin, end, found) ? Finding::kFound : Finding::kNone;
     }
 
+    // Calls visit(at) for the "@"s in [from, to), in order, leaving out those that the quick
+    // rejections of At would reject in any case; stops where visit returns false and returns
+    // that "@"'s index, or to. Where the listed addresses have the pattern's usual form, sixteen
+    // units are sifted at a time, so that texts made of "@"s pass quickly.
+    template <class Visit>
+    std::size_t ForEachAt(const Unit* data, std::size_t size, std::size_t from, std::size_t to,
+                          Visit&& visit) const {
+        std::size_t at = from;
+#if defined(__SSE2__)
+        if constexpr (sizeof(Unit) <= 2) {
+            if (table_->patternClasses) {
+                const std::size_t need = std::min<std::size_t>(table_->shortestDomain, kMaskUnits);
+                for (; at < to && at + 2 * kMaskUnits <= size; at += kMaskUnits) {
+                    auto ats = static_cast<std::uint32_t>(_mm_movemask_epi8(
+                        _mm_cmpeq_epi8(LoadAsBytes(data + at), _mm_set1_epi8('@'))));
+                    if (ats == 0) {
+                        continue;
+                    }
+                    const UnitMasks block = ClassifyUnits(data + at);
+                    const std::uint64_t domain =
+                        block.domain |
+                        (std::uint64_t{ClassifyUnits(data + at + kMaskUnits).domain} << kMaskUnits);
+                    std::uint64_t followed = ~std::uint64_t{0};
+                    for (std::size_t k = 1; k <= need; ++k) {
+                        followed &= domain >> k;
+                    }
+                    const std::uint32_t preceded =
+                        (block.local << 1) |
+                        (at > 0 && HasClass(data[at - 1], kLocalChar) ? 1u : 0u);
+                    ats &= preceded & static_cast<std::uint32_t>(followed);
+                    if (to - at < kMaskUnits) {
+                        ats &= (std::uint32_t{1} << (to - at)) - 1;
+                    }
+                    for (; ats != 0; ats &= ats - 1) {
+                        const std::size_t found =
+                            at + static_cast<std::size_t>(std::countr_zero(ats));
+                        if (!visit(found)) {
+                            return found;
+                        }
+                    }
+                }
+            }
+        }
+#endif
+        for (at = FindUnit(data, at, to, Unit{'@'}); at < to;
+             at = FindUnit(data, at + 1, to, Unit{'@'})) {
+            if (!visit(at)) {
+                return at;
+            }
+        }
+        return to;
+    }
+
 private:
     enum Listed : std::uint8_t { kUnknown, kYes, kNo };
     struct LocalEnd {
@@ -115,7 +189,7 @@ private:
         if (entry == nullptr) {
             return false;
         }
-        found = {at - localLength, at + 1 + domainLength, FoldedKeySet::Read(entry).payload.data()};
+        found = {at - localLength, at + 1 + domainLength, entry};
         return true;
     }
 
@@ -168,9 +242,9 @@ private:
                 if (domain->listed == kNo) {
                     continue;
                 }
-                const char* mask = parts.pairs.Find(localNumber, domain->number);
-                if (mask != nullptr) {
-                    found = {at - local->length, at + 1 + domain->length, mask};
+                const char* entry = parts.pairs.Find(localNumber, domain->number);
+                if (entry != nullptr) {
+                    found = {at - local->length, at + 1 + domain->length, entry};
                     return true;
                 }
             }

@@ -7,19 +7,13 @@
 
 #include "engine/char_class.h"
 #include "engine/code_units.h"
+#include "engine/folded_key_set.h"
 
 namespace veilmark::detail {
 
-inline void PrefetchSlot(const void* address) {
-#if defined(__GNUC__)
-    __builtin_prefetch(address);
-#else
-    (void)address;
-#endif
-}
-
-// Local parts or domains of the listed addresses, numbered, for the full search. The texts stay
-// where they are (folded, in the table's arena); slots point at them. Filled once, then read.
+// Local parts or domains of the listed addresses, numbered, for the full search, letter case
+// ignored. The texts stay where they are, in the table's arena; slots point at them. Filled once,
+// then read.
 class PartIndex {
 public:
     static constexpr std::uint32_t kAbsent = 0xffffffffu;
@@ -33,21 +27,21 @@ public:
         shift_ = 64 - std::countr_zero(slots);
     }
 
-    void Prefetch(std::uint64_t hash) const { PrefetchSlot(&slots_[SlotOf(hash)]); }
+    void Prefetch(std::uint64_t hash) const { detail::Prefetch(&slots_[SlotOf(hash)]); }
 
-    // The number of the folded text, new or old.
-    std::uint32_t Insert(std::string_view folded, std::uint64_t hash) {
+    // The number of the text, new or old.
+    std::uint32_t Insert(std::string_view text, std::uint64_t hash) {
         std::size_t i = SlotOf(hash);
         for (;; i = (i + 1) & (slots_.size() - 1)) {
             const Slot& slot = slots_[i];
             if (slot.text == nullptr) {
                 break;
             }
-            if (slot.hash == hash && std::string_view(slot.text, slot.length) == folded) {
+            if (slot.hash == hash && slot.length == text.size() && Equal(slot.text, text)) {
                 return slot.id;
             }
         }
-        slots_[i] = {hash, count_, static_cast<std::uint32_t>(folded.size()), folded.data()};
+        slots_[i] = {hash, count_, static_cast<std::uint32_t>(text.size()), text.data()};
         return count_++;
     }
 
@@ -73,9 +67,9 @@ private:
     };
 
     template <CodeUnit Unit>
-    static bool Equal(const char* folded, std::basic_string_view<Unit> text) {
+    static bool Equal(const char* stored, std::basic_string_view<Unit> text) {
         for (std::size_t i = 0; i < text.size(); ++i) {
-            if (FoldedValue(text[i]) != static_cast<unsigned char>(folded[i])) {
+            if (FoldedValue(text[i]) != FoldAscii(static_cast<unsigned char>(stored[i]))) {
                 return false;
             }
         }
@@ -104,7 +98,7 @@ public:
     }
 
     void Prefetch(std::uint32_t local, std::uint32_t domain) const {
-        PrefetchSlot(&slots_[SlotOf(Key(local, domain))]);
+        detail::Prefetch(&slots_[SlotOf(Key(local, domain))]);
     }
 
     void Insert(std::uint32_t local, std::uint32_t domain, const char* entry) {

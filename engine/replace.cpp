@@ -17,22 +17,16 @@ std::uint64_t ReplaceOccurrences(std::span<Unit> text, const AddressTable& table
     const std::size_t size = text.size();
     std::uint64_t replaced = 0;
     std::size_t floor = 0;  // occurrences may not start before the end of the last one
-    std::size_t cursor = 0;
-    for (;;) {
-        const std::size_t at = detail::FindUnit<Unit>(data, cursor, size, Unit{'@'});
-        if (at == size) {
-            return replaced;
-        }
+    finder.ForEachAt(data, size, 0, size, [&](std::size_t at) {
         detail::Occurrence occurrence;
         if (finder.At(data, size, at, floor, true, occurrence) == detail::Finding::kFound) {
-            detail::WriteMask(data + occurrence.begin, occurrence.mask,
-                              occurrence.end - occurrence.begin);
+            finder.Mask(data, occurrence);
             ++replaced;
-            floor = cursor = occurrence.end;
-        } else {
-            cursor = at + 1;
+            floor = occurrence.end;
         }
-    }
+        return true;
+    });
+    return replaced;
 }
 
 template std::uint64_t ReplaceOccurrences<char>(std::span<char>, const AddressTable&);

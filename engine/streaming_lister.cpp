@@ -1,6 +1,7 @@
 #include "engine/address_lister.h"
 #include "engine/char_class.h"
 #include "engine/text_masker.h"
+#include "engine/unit_classes.h"
 
 namespace veilmark {
 namespace {
@@ -21,10 +22,7 @@ void StreamingLister<Unit>::Feed(std::basic_string_view<Unit> chunk) {
     const std::size_t size = chunk.size();
     std::size_t begin = 0;
     if (inToken_) {
-        std::size_t end = 0;
-        while (end < size && !detail::IsBoundary(chunk[end])) {
-            ++end;
-        }
+        const std::size_t end = detail::BoundaryAt(chunk.data(), 0, size);
         if (carryAlive_) {
             ExtendCarry(chunk.substr(0, end));
         }

@@ -41,27 +41,20 @@ std::basic_string_view<Unit> StreamingMasker<Unit>::Advance(bool complete) {
     }
     const AddressTable::Impl& impl = table_->impl();
     detail::OccurrenceFinder<Unit> finder(impl);
-    for (;;) {
-        const std::size_t at = detail::FindUnit<Unit>(data, cursor_, size, Unit{'@'});
-        if (at == size) {
-            cursor_ = size;
-            break;
-        }
+    const std::size_t stop = finder.ForEachAt(data, size, cursor_, size, [&](std::size_t at) {
         detail::Occurrence occurrence;
         const detail::Finding finding = finder.At(data, size, at, floor_, complete, occurrence);
         if (finding == detail::Finding::kNeedMore) {
-            cursor_ = at;
-            break;
+            return false;
         }
         if (finding == detail::Finding::kFound) {
-            detail::WriteMask(data + occurrence.begin, occurrence.mask,
-                              occurrence.end - occurrence.begin);
+            finder.Mask(data, occurrence);
             ++occurrences_;
-            floor_ = cursor_ = occurrence.end;
-        } else {
-            cursor_ = at + 1;
+            floor_ = occurrence.end;
         }
-    }
+        return true;
+    });
+    cursor_ = stop;
     // A later "@" can reach back over at most the longest local part, and never before floor_.
     const std::size_t settled =
         complete ? size

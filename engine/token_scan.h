@@ -99,9 +99,7 @@ void ScanAddressTokens(std::basic_string_view<Unit> text, Sink& sink) {
         std::size_t whole = valid ? begin : kNoStart;
         if (end < size && !IsBoundary(data[end])) {
             // The token goes on with something no address holds.
-            while (end < size && !IsBoundary(data[end])) {
-                ++end;
-            }
+            end = BoundaryAt(data, end, size);
             candidateEnd = 0;
             whole = kNoStart;
         }

@@ -68,6 +68,54 @@ inline UnitMasks ClassifyUnits(const Unit* units) {
     return masks;
 }
 
+#if defined(__SSE2__)
+// Sixteen units as bytes; 16-bit units above 0xff saturate to 0xff or 0, which are in no class
+// and no boundary.
+template <CodeUnit Unit>
+inline __m128i LoadAsBytes(const Unit* units) {
+    if constexpr (sizeof(Unit) == 1) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    } else {
+        return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8)));
+    }
+}
+#endif
+
+// The first index in [from, limit) whose unit is a delimiter or a blanked character, or limit.
+template <CodeUnit Unit>
+inline std::size_t BoundaryAt(const Unit* data, std::size_t from, std::size_t limit) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(Unit) <= 2) {
+        auto in = [](__m128i bytes, char first, char last) {
+            // bytes - first, taken as signed after a shift by 128, below last - first + 1
+            const __m128i shifted =
+                _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(-128 - first)));
+            return _mm_cmplt_epi8(shifted,
+                                  _mm_set1_epi8(static_cast<char>(-128 + last - first + 1)));
+        };
+        auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        for (; from + kMaskUnits <= limit; from += kMaskUnits) {
+            const __m128i bytes = LoadAsBytes(data + from);
+            const __m128i boundary = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(is(bytes, '\t'), is(bytes, '\n')),
+                             _mm_or_si128(is(bytes, '\r'), in(bytes, ' ', '*'))),
+                _mm_or_si128(_mm_or_si128(_mm_or_si128(is(bytes, ','), is(bytes, '/')),
+                                          _mm_or_si128(in(bytes, ':', '?'), in(bytes, '[', '^'))),
+                             _mm_or_si128(is(bytes, '`'), in(bytes, '{', '~'))));
+            const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(boundary));
+            if (found != 0) {
+                return from + static_cast<std::size_t>(std::countr_zero(found));
+            }
+        }
+    }
+#endif
+    while (from < limit && !IsBoundary(data[from])) {
+        ++from;
+    }
+    return from;
+}
+
 template <CodeUnit Unit>
 inline bool InDomainClass(Unit unit) {
     return HasClass(unit, kLabelChar) || Is(unit, U'.');

@@ -3,14 +3,54 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
+#include "engine/char_class.h"
 #include "engine/code_units.h"
 
 namespace veilmark::detail {
 
-// Puts an ASCII mask over the units of an occurrence of the same length.
+// Writes the mask of an address (one of the pattern, as spelled when listed) into target: what
+// AnonEmail gives, without building a string. Full mask: "x" for the local part and the domain's
+// first label, the rest kept. Short mask: the first character, dots for the rest of the local
+// part, the domain kept.
+template <CodeUnit Target, CodeUnit Source>
+void PutMask(Target* target, std::basic_string_view<Source> address, bool shortMask) {
+    const std::size_t size = address.size();
+    std::size_t at = 0;
+    while (at < size && !Is(address[at], U'@')) {
+        ++at;
+    }
+    const auto copy = [&](std::size_t i) {
+        target[i] = static_cast<Target>(UnitValue(address[i]));
+    };
+    std::size_t i = 0;
+    if (shortMask) {
+        for (; i < size && i < 1; ++i) {
+            copy(i);
+        }
+        for (; i < at; ++i) {
+            target[i] = Target{'.'};
+        }
+    } else {
+        for (; i < at; ++i) {
+            target[i] = Target{'x'};
+        }
+        for (; i < size && i <= at; ++i) {
+            copy(i);
+        }
+        for (; i < size && !Is(address[i], U'.'); ++i) {
+            target[i] = Target{'x'};
+        }
+    }
+    for (; i < size; ++i) {
+        copy(i);
+    }
+}
+
+// Copies a mask of bytes over the units of an occurrence of the same length.
 template <CodeUnit Unit>
-void WriteMask(Unit* target, const char* mask, std::size_t length) {
+void CopyMask(Unit* target, const char* mask, std::size_t length) {
     if constexpr (sizeof(Unit) == 1) {
         // Fixed-size, overlapping copies: a copy of variable length would be a library call.
         auto copy = [&](std::size_t at, auto word) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "engine/scanner.h"
+#include "engine/write_mask.h"
+
 #include "reference_masker.h"
+#include "sample_texts.h"
 
 namespace veilmark {
 namespace {
@@ -46,6 +51,35 @@ TEST(AnonEmail, ReportsNothingForAnAddress) {
     AnonEmail("john@mails.com", true, reporter);
     AnonEmail("john@mails.com", false, reporter);
     EXPECT_TRUE(reporter.reports.empty());
+}
+
+// The replacement makes its masks without building strings; they must be AnonEmail's.
+template <CodeUnit Unit>
+void CheckMaskInPlace(const std::string& address) {
+    for (bool shortMask : {false, true}) {
+        std::basic_string<Unit> masked(address.size(), Unit{'?'});
+        detail::PutMask(masked.data(), std::string_view(address), shortMask);
+        ASSERT_EQ(masked, samples::Widen<Unit>(AnonEmail(address, shortMask))) << address;
+    }
+}
+
+TEST(AnonEmail, IsWhatReplacementWritesInPlace) {
+    std::mt19937 random(3);
+    int checked = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string address = samples::EditedAddress(random);
+        if (!IsValidEmail(address)) {
+            continue;
+        }
+        ++checked;
+        CheckMaskInPlace<char>(address);
+        CheckMaskInPlace<char16_t>(address);
+        CheckMaskInPlace<char32_t>(address);
+    }
+    for (const MaskCase& c : kMaskCases) {
+        CheckMaskInPlace<char>(c.address);
+    }
+    EXPECT_GT(checked, 500);
 }
 
 }  // namespace
