@@ -96,18 +96,21 @@ void AddressTable::Impl::BuildParts() const {
 }
 
 // Entries that the pattern rejects cannot come from the scanner and are left out: the walks
-// count on exactly one "@" in each address. Of entries equal but for letter case, the first one
-// counts. Masks are written straight from the listed spelling, so building the table reports
-// nothing; the reporter is there for the masking a table might one day do up front.
+// count on exactly one "@" in each address, and their masks need not keep the length. Of entries
+// equal but for letter case, the first one counts.
 AddressTable::AddressTable(const std::vector<std::string>& addresses, MaskMode mode,
-                           Reporter& /*reporter*/)
+                           Reporter& reporter)
     : impl_(std::make_unique<Impl>()) {
     impl_->shortMask = mode == MaskMode::ShortMask;
     impl_->addresses.Reserve(addresses.size());
     for (const std::string& address : addresses) {
         const std::string_view whole(address);
-        if (IsValidEmail(whole)) {
-            impl_->Add(whole, detail::FoldedHash(whole));
+        if (!IsValidEmail(whole)) {
+            continue;
+        }
+        const std::string mask = AnonEmail(whole, mode, reporter);
+        if (mask.size() == whole.size()) {
+            impl_->Add(whole, detail::FoldedHash(whole), mask);
         }
     }
     impl_->Complete();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,11 +48,17 @@ struct AddressTable::Impl {
     // hold only units of the pattern's local and domain classes.
     bool patternClasses = true;
 
-    // Adds an address of the pattern (exactly one "@"); false when it is there already, letter
-    // case ignored.
+    // Adds an address of the pattern (exactly one "@") with its mask, made here unless given;
+    // false when it is there already, letter case ignored.
     template <CodeUnit Unit>
-    bool Add(std::basic_string_view<Unit> address, std::uint64_t hash) {
-        const auto writeMask = [&](char* mask) { detail::PutMask(mask, address, shortMask); };
+    bool Add(std::basic_string_view<Unit> address, std::uint64_t hash, std::string_view mask = {}) {
+        const auto writeMask = [&](char* place) {
+            if (mask.size() == address.size()) {
+                std::memcpy(place, mask.data(), mask.size());
+            } else {
+                detail::PutMask(place, address, shortMask);
+            }
+        };
         if (!addresses.Insert(address, hash, writeMask).second) {
             return false;
         }

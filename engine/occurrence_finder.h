@@ -26,22 +26,23 @@ enum class Finding { kNone, kFound, kNeedMore };
 // occurrence holds exactly one "@", so a left-to-right pass over the "@"s meets occurrences in
 // order of their start. For each "@" the finder walks left over at most the longest local part
 // and right over at most the longest domain, and stops at any unit that no listed address has
-// there; the cost of a text is therefore linear in its length whatever the list holds.
+// there, an "@" among them; so the walks over a whole text cover it about twice, whatever the
+// list holds.
 template <CodeUnit Unit>
 class OccurrenceFinder {
 public:
     explicit OccurrenceFinder(const AddressTable::Impl& table)
         : table_(&table), base_(Keys().base) {}
 
-    // Of the occurrences that hold the "@" at data[at] and start at or after floor, the one
-    // that starts first, and of those the longest. complete: no unit follows data[size - 1];
-    // otherwise kNeedMore when units still to come could change the answer.
     // Masks an occurrence that At found.
     void Mask(Unit* data, const Occurrence& occurrence) const {
         CopyMask(data + occurrence.begin, FoldedKeySet::Companion(occurrence.address),
                  occurrence.end - occurrence.begin);
     }
 
+    // Of the occurrences that hold the "@" at data[at] and start at or after floor, the one
+    // that starts first, and of those the longest. complete: no unit follows data[size - 1];
+    // otherwise kNeedMore when units still to come could change the answer.
     Finding At(const Unit* data, std::size_t size, std::size_t at, std::size_t floor, bool complete,
                Occurrence& found) {
         const AddressTable::Impl& table = *table_;
