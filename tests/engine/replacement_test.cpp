@@ -99,6 +99,12 @@ const ReplaceCase kReplaceCases[] = {
      "ab@c xx@x.de",
      "ab@c a.@c.de",
      1},
+    {"a bracketed address, which no scan lists but a caller may",
+     {"ab@[1.2.3.4]", "cd@e.fg"},
+     "x ab@[1.2.3.4] cd@e.fg",
+     "x xx@xx.2.3.4] xx@x.fg",
+     "x a.@[1.2.3.4] c.@e.fg",
+     2},
     {"no entries", {}, "ab@c.de", "ab@c.de", "ab@c.de", 0},
     {"no at sign", {"ab@c.de"}, "abc.de", "abc.de", "abc.de", 0},
 };

@@ -129,6 +129,22 @@ TEST(Streaming, LongTokensAcrossManyChunks) {
     EXPECT_EQ(ListInChunks(text, chunk, seen), Addresses{local + "@x.com"});
 }
 
+TEST(Streaming, MaskerGivesWhatReplacementGivesForAnyList) {
+    // Addresses that overlap, nest, carry brackets, and stand among many "@"s.
+    const AddressTable table({"ab@c.de", "de.f@g.hi", "b@c.de.fg", "xy@[10.0.0.1]", "a@a.aa"},
+                             MaskMode::FullMask);
+    const std::string text =
+        "ab@c.de.f@g.hi ab@c.de.fg @@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@ "
+        "a@a@a@a@a@a@a@a@a@a.aa xy@[10.0.0.1] xy@[10.0.0.1]] " +
+        std::string(40, '@') + "b@c.de.fgab@c.de";
+    std::string replaced = text;
+    ReplaceOccurrences<char>(replaced, table);
+    std::mt19937 random(8);
+    for (const auto& [name, chunking] : Chunkings(random)) {
+        EXPECT_EQ(MaskInChunks(text, table, chunking), replaced) << name;
+    }
+}
+
 TEST(Streaming, NothingListedPassesTextThrough) {
     const AddressTable table({}, MaskMode::FullMask);
     const Chunking chunk = [] { return std::size_t{5}; };
