@@ -13,21 +13,23 @@ StreamingMasker<Unit>::StreamingMasker(const AddressTable& table) : table_(&tabl
 
 template <CodeUnit Unit>
 std::basic_string_view<Unit> StreamingMasker<Unit>::Feed(std::basic_string_view<Unit> chunk) {
-    buffer_.erase(0, emitted_);
-    floor_ = floor_ > emitted_ ? floor_ - emitted_ : 0;
-    cursor_ -= emitted_;
-    emitted_ = 0;
+    DropEmitted();
     buffer_.append(chunk);
     return Advance(false);
 }
 
 template <CodeUnit Unit>
 std::basic_string_view<Unit> StreamingMasker<Unit>::Finish() {
+    DropEmitted();
+    return Advance(true);
+}
+
+template <CodeUnit Unit>
+void StreamingMasker<Unit>::DropEmitted() {
     buffer_.erase(0, emitted_);
     floor_ = floor_ > emitted_ ? floor_ - emitted_ : 0;
     cursor_ -= emitted_;
     emitted_ = 0;
-    return Advance(true);
 }
 
 template <CodeUnit Unit>

@@ -77,7 +77,8 @@ private:
 
 // Second pass: masks a text that arrives in chunks exactly as ReplaceOccurrences would over the
 // whole text at once. Each call returns the units that can no longer change, valid until the
-// next call; the units held back never exceed the longest address plus one chunk.
+// next call. Between calls it holds back at most the longest listed local part plus the longest
+// listed domain plus one unit (never twice the longest address), and during a call one chunk more.
 template <CodeUnit Unit>
 class StreamingMasker {
 public:
@@ -87,6 +88,7 @@ public:
     std::uint64_t Occurrences() const { return occurrences_; }
 
 private:
+    void DropEmitted();
     std::basic_string_view<Unit> Advance(bool complete);
 
     const AddressTable* table_;

@@ -40,17 +40,31 @@ Addresses ListInChunks(const std::basic_string<Unit>& text, const Chunking& next
     return found;
 }
 
+// What the masker may hold back between calls: the longest listed local part, the longest listed
+// domain and one unit.
+std::size_t MostHeldBack(const Addresses& listed) {
+    std::size_t local = 0;
+    std::size_t domain = 0;
+    for (const std::string& address : listed) {
+        const std::size_t at = address.find('@');
+        local = std::max(local, at);
+        domain = std::max(domain, address.size() - at - 1);
+    }
+    return listed.empty() ? 0 : local + domain + 1;
+}
+
 template <CodeUnit Unit>
-std::basic_string<Unit> MaskInChunks(const std::basic_string<Unit>& text, const AddressTable& table,
-                                     const Chunking& next, std::uint64_t* occurrences = nullptr) {
+std::basic_string<Unit> MaskInChunks(const std::basic_string<Unit>& text, const Addresses& listed,
+                                     MaskMode mode, const Chunking& next,
+                                     std::uint64_t* occurrences = nullptr) {
+    const AddressTable table(listed, mode);
     StreamingMasker<Unit> masker(table);
     std::basic_string<Unit> out;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t size = std::min(next(), text.size() - at);
         out += masker.Feed(std::basic_string_view<Unit>(text).substr(at, size));
         at += size;
-        const std::size_t held = at - out.size();
-        EXPECT_LE(held, 2 * table.LongestAddress()) << "after " << at << " units";
+        EXPECT_LE(at - out.size(), MostHeldBack(listed)) << "after " << at << " units";
     }
     out += masker.Finish();
     if (occurrences != nullptr) {
@@ -73,7 +87,7 @@ void CheckStreamingAgainstWholeText(const std::basic_string<Unit>& text, const C
     std::basic_string<Unit> replaced = text;
     const std::uint64_t count = ReplaceOccurrences<Unit>(replaced, table);
     std::uint64_t streamed = 0;
-    ASSERT_EQ(MaskInChunks(text, table, chunking, &streamed), replaced);
+    ASSERT_EQ(MaskInChunks(text, listed, mode, chunking, &streamed), replaced);
     ASSERT_EQ(streamed, count);
 }
 
@@ -96,7 +110,6 @@ TEST(Streaming, AnAddressCutAtEveryUnit) {
     const std::string text = "To: alice.bob@Mail.X.com. Cc: bob@x.com";
     const Addresses listed = {"alice.bob@Mail.X.com", "bob@x.com"};
     const std::string masked = "To: xxxxxxxxx@xxxx.X.com. Cc: xxx@x.com";
-    const AddressTable table(listed, MaskMode::FullMask);
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
         bool first = true;
         const Chunking twoPieces = [&] {
@@ -107,7 +120,7 @@ TEST(Streaming, AnAddressCutAtEveryUnit) {
         SeenAddresses seen;
         EXPECT_EQ(ListInChunks(text, twoPieces, seen), listed) << cut;
         first = true;
-        EXPECT_EQ(MaskInChunks(text, table, twoPieces), masked) << cut;
+        EXPECT_EQ(MaskInChunks(text, listed, MaskMode::FullMask, twoPieces), masked) << cut;
     }
 }
 
@@ -131,8 +144,8 @@ TEST(Streaming, LongTokensAcrossManyChunks) {
 
 TEST(Streaming, MaskerGivesWhatReplacementGivesForAnyList) {
     // Addresses that overlap, nest, carry brackets, and stand among many "@"s.
-    const AddressTable table({"ab@c.de", "de.f@g.hi", "b@c.de.fg", "xy@[10.0.0.1]", "a@a.aa"},
-                             MaskMode::FullMask);
+    const Addresses listed = {"ab@c.de", "de.f@g.hi", "b@c.de.fg", "xy@[10.0.0.1]", "a@a.aa"};
+    const AddressTable table(listed, MaskMode::FullMask);
     const std::string text =
         "ab@c.de.f@g.hi ab@c.de.fg @@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@ "
         "a@a@a@a@a@a@a@a@a@a.aa xy@[10.0.0.1] xy@[10.0.0.1]] " +
@@ -141,15 +154,14 @@ TEST(Streaming, MaskerGivesWhatReplacementGivesForAnyList) {
     ReplaceOccurrences<char>(replaced, table);
     std::mt19937 random(8);
     for (const auto& [name, chunking] : Chunkings(random)) {
-        EXPECT_EQ(MaskInChunks(text, table, chunking), replaced) << name;
+        EXPECT_EQ(MaskInChunks(text, listed, MaskMode::FullMask, chunking), replaced) << name;
     }
 }
 
 TEST(Streaming, NothingListedPassesTextThrough) {
-    const AddressTable table({}, MaskMode::FullMask);
     const Chunking chunk = [] { return std::size_t{5}; };
     const std::u16string text = u"a@b.cd \u00e9 nothing listed";
-    EXPECT_EQ(MaskInChunks(text, table, chunk), text);
+    EXPECT_EQ(MaskInChunks(text, {}, MaskMode::FullMask, chunk), text);
 }
 
 }  // namespace
