@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/block_arena.h"
 #include "engine/char_class.h"
 #include "engine/code_units.h"
 #include "engine/fold_hash.h"
@@ -67,15 +68,15 @@ public:
                 return {Id(EntryAt(slot)), false};
             }
         }
-        if (key.size() > 0xffffffffu || arena_.size() >= kMaxArena) {
-            throw std::length_error("too many addresses");
+        if (key.size() > 0xffffffffu) {
+            throw std::length_error("address too long");
         }
         constexpr bool kCompanion = !std::is_same_v<WriteCompanion, std::nullptr_t>;
         const auto id = static_cast<std::uint32_t>(count_);
         const Header header{static_cast<std::uint32_t>(key.size()), id};
-        const std::size_t offset = arena_.size();
-        arena_.resize(offset + sizeof(Header) + (kCompanion ? 2 : 1) * key.size());
-        char* place = arena_.data() + offset;
+        const auto [reference, entry] =
+            arena_.Append(sizeof(Header) + (kCompanion ? 2 : 1) * key.size());
+        char* place = entry;
         std::memcpy(place, &header, sizeof(Header));
         place += sizeof(Header);
         for (Unit unit : key) {
@@ -85,7 +86,7 @@ public:
             writeCompanion(place);
             companions_ = true;
         }
-        slots_[i] = ((offset + 1) << kTagBits) | tag;
+        slots_[i] = ((reference + 1) << kTagBits) | tag;
         ++count_;
         if (count_ * 2 > slots_.size()) {
             Rehash(slots_.size() * 2);
@@ -116,11 +117,8 @@ public:
     // Calls visit(entry) for every entry, in order of insertion.
     template <class Visit>
     void ForEach(Visit&& visit) const {
-        for (std::size_t offset = 0; offset < arena_.size();) {
-            const char* entry = arena_.data() + offset;
-            visit(entry);
-            offset += EntrySize(entry);
-        }
+        arena_.ForEach([this](const char* entry) { return EntrySize(entry); },
+                       [&](std::uint64_t, const char* entry) { visit(entry); });
     }
 
     void Reserve(std::size_t count) {
@@ -145,17 +143,14 @@ public:
 private:
     static constexpr std::size_t kInitialSlots = 16;
     static constexpr int kInitialShift = 64 - 4;  // log2 of kInitialSlots
-    // A slot holds the entry's offset in the arena, plus one, in its high 40 bits and 24 bits of
-    // the key's hash below: eight bytes, so that large tables stay small. Zero is empty.
+    // A slot holds the entry's reference in the arena, plus one, in its high 40 bits and 24 bits
+    // of the key's hash below: eight bytes, so that large tables stay small. Zero is empty.
     static constexpr std::uint64_t kEmpty = 0;
-    static constexpr int kTagBits = 24;
+    static constexpr int kTagBits = 64 - BlockArena::kReferenceBits;
     static constexpr std::uint64_t kTagMask = (std::uint64_t{1} << kTagBits) - 1;
-    static constexpr std::size_t kMaxArena = (std::size_t{1} << (64 - kTagBits)) - 1;
 
     static std::uint64_t TagOf(std::uint64_t hash) { return hash & kTagMask; }
-    const char* EntryAt(std::uint64_t slot) const {
-        return arena_.data() + ((slot >> kTagBits) - 1);
-    }
+    const char* EntryAt(std::uint64_t slot) const { return arena_.At((slot >> kTagBits) - 1); }
     struct Header {
         std::uint32_t length;
         std::uint32_t id;
@@ -205,32 +200,29 @@ private:
         shift_ = 64 - std::countr_zero(slotCount);
         constexpr std::size_t kAhead = 16;
         struct Ahead {
-            std::size_t offset;
+            std::uint64_t reference;
             std::uint64_t hash;
         };
         std::array<Ahead, kAhead> ahead{};
-        std::size_t hashed = 0;  // entries hashed so far
-        std::size_t next = 0;    // offset of the next entry to hash
-        const auto hashNext = [&] {
-            const char* entry = arena_.data() + next;
-            const std::uint64_t hash = FoldedHash(Spelling(entry));
-            Prefetch(&slots_[SlotOf(hash)]);
-            ahead[hashed++ % kAhead] = {next, hash};
-            next += EntrySize(entry);
-        };
-        while (next < arena_.size() && hashed < kAhead) {
-            hashNext();
-        }
-        for (std::size_t placed = 0; placed < hashed; ++placed) {
-            const Ahead entry = ahead[placed % kAhead];
-            if (next < arena_.size()) {
-                hashNext();
-            }
+        std::size_t hashed = 0;
+        const auto place = [&](const Ahead& entry) {
             std::size_t i = SlotOf(entry.hash);
             while (slots_[i] != kEmpty) {
                 i = (i + 1) & (slots_.size() - 1);
             }
-            slots_[i] = ((entry.offset + 1) << kTagBits) | TagOf(entry.hash);
+            slots_[i] = ((entry.reference + 1) << kTagBits) | TagOf(entry.hash);
+        };
+        arena_.ForEach([this](const char* entry) { return EntrySize(entry); },
+                       [&](std::uint64_t reference, const char* entry) {
+                           const std::uint64_t hash = FoldedHash(Spelling(entry));
+                           Prefetch(&slots_[SlotOf(hash)]);
+                           if (hashed >= kAhead) {
+                               place(ahead[hashed % kAhead]);
+                           }
+                           ahead[hashed++ % kAhead] = {reference, hash};
+                       });
+        for (std::size_t i = hashed > kAhead ? hashed - kAhead : 0; i < hashed; ++i) {
+            place(ahead[i % kAhead]);
         }
     }
 
@@ -240,7 +232,7 @@ private:
 
     std::vector<std::uint64_t> slots_;
     int shift_ = kInitialShift;
-    std::string arena_;
+    BlockArena arena_;
     std::size_t count_ = 0;
     bool companions_ = false;  // every entry has one, or none
 };

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace veilmark::detail {
+
+// Bytes appended in blocks that never move: growing copies nothing, and memory is touched only
+// as it is filled. Each piece is known by a reference of block number and position.
+class BlockArena {
+public:
+    static constexpr int kPositionBits = 20;
+    static constexpr int kReferenceBits = 40;
+
+    // Room for size bytes, all in one block: its reference and where to write them.
+    std::pair<std::uint64_t, char*> Append(std::size_t size) {
+        if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < size) {
+            AddBlock(size);
+        }
+        Block& block = blocks_.back();
+        const std::uint64_t reference =
+            (std::uint64_t{blocks_.size() - 1} << kPositionBits) | block.used;
+        char* place = block.data.get() + block.used;
+        block.used += size;
+        return {reference, place};
+    }
+
+    const char* At(std::uint64_t reference) const {
+        return blocks_[reference >> kPositionBits].data.get() +
+               (reference & ((std::uint64_t{1} << kPositionBits) - 1));
+    }
+
+    // Calls visit(reference, bytes) for every piece, in order of appending; size(bytes) says
+    // how long a piece is.
+    template <class Size, class Visit>
+    void ForEach(Size&& size, Visit&& visit) const {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const Block& block = blocks_[b];
+            for (std::size_t position = 0; position < block.used;) {
+                const char* piece = block.data.get() + position;
+                visit((std::uint64_t{b} << kPositionBits) | position, piece);
+                position += size(piece);
+            }
+        }
+    }
+
+    void clear() { blocks_.clear(); }
+
+private:
+    static constexpr std::size_t kFirstBlock = std::size_t{1} << 12;
+    static constexpr std::size_t kLargestBlock = std::size_t{1} << kPositionBits;
+
+    struct Block {
+        std::unique_ptr<char[]> data;
+        std::size_t capacity;
+        std::size_t used;
+    };
+
+    void AddBlock(std::size_t size) {
+        if (blocks_.size() >= (std::size_t{1} << (kReferenceBits - kPositionBits))) {
+            throw std::length_error("too many addresses");
+        }
+        // Blocks grow to a megabyte; a piece larger than that gets a block of its own, full at
+        // once, so that every piece starts within a block's first megabyte.
+        std::size_t capacity =
+            blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().capacity, kLargestBlock);
+        capacity = std::max(capacity, size);
+        blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
+    }
+
+    std::vector<Block> blocks_;
+};
+
+}  // namespace veilmark::detail
