@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -20,6 +21,7 @@ namespace {
 
 std::size_t g_textBytes = std::size_t{64} << 20;
 constexpr std::size_t kChunkUnits = std::size_t{1} << 20;  // what the run reads at a time
+constexpr double kMinSeconds = 0.3;  // per benchmark: the whole run takes well under a minute
 
 template <CodeUnit Unit>
 const std::basic_string<Unit>& Prose(Profile profile) {
@@ -35,7 +37,13 @@ const std::string& HostileSample(Hostile kind) {
     static std::map<Hostile, std::string> cache;
     auto found = cache.find(kind);
     if (found == cache.end()) {
-        const std::size_t bytes = kind == Hostile::kAtSigns ? std::size_t{10} << 20 : g_textBytes;
+        // The sizes the hostile cases are known by: a 100 MB token, 10 MB of "@".
+        std::size_t bytes = g_textBytes;
+        if (kind == Hostile::kGluedToken) {
+            bytes = std::max(bytes, std::size_t{100} << 20);
+        } else if (kind == Hostile::kAtSigns) {
+            bytes = std::size_t{10} << 20;
+        }
         found = cache.emplace(kind, HostileText(kind, bytes)).first;
     }
     return found->second;
@@ -146,22 +154,27 @@ const char* HostileName(Hostile kind) {
     }
 }
 
+// The figures to hold against the targets: masking a whole text, memcpy beside it. For 8-bit
+// units also its two halves and the chunked passes a run makes over a file.
 template <CodeUnit Unit>
 void RegisterProse(const char* width) {
     using Runner = void (*)(benchmark::State&, const std::basic_string<Unit>&);
-    const std::vector<std::pair<std::string, Runner>> runners = {
-        {"Memcpy", &RunMemcpy<Unit>},
-        {"MaskText", &RunMaskText<Unit>},
-        {"List", &RunList<Unit>},
-        {"Replace", &RunReplace<Unit>},
-        {"Streaming", &RunStreaming<Unit>}};
+    std::vector<std::pair<std::string, Runner>> runners = {{"Memcpy", &RunMemcpy<Unit>},
+                                                           {"MaskText", &RunMaskText<Unit>}};
+    if constexpr (sizeof(Unit) == 1) {
+        runners.insert(runners.end(), {{"List", &RunList<Unit>},
+                                       {"Replace", &RunReplace<Unit>},
+                                       {"Streaming", &RunStreaming<Unit>}});
+    }
     for (Profile profile : {Profile::kSparse, Profile::kTypical, Profile::kDense}) {
         for (const auto& [name, runner] : runners) {
             const std::string title = name + "/" + ProfileName(profile) + "/" + width;
-            benchmark::RegisterBenchmark(title.c_str(), [profile,
-                                                         run = runner](benchmark::State& state) {
-                run(state, Prose<Unit>(profile));
-            })->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(title.c_str(),
+                                         [profile, run = runner](benchmark::State& state) {
+                                             run(state, Prose<Unit>(profile));
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(kMinSeconds);
         }
     }
 }
@@ -170,13 +183,18 @@ void RegisterHostile() {
     for (Hostile kind : {Hostile::kGluedToken, Hostile::kAtSigns, Hostile::kLetterAt,
                          Hostile::kLongLocalPart, Hostile::kMillionDistinct}) {
         const std::string suffix = std::string("/") + HostileName(kind) + "/8-bit";
-        benchmark::RegisterBenchmark(("Memcpy" + suffix).c_str(), [kind](benchmark::State& state) {
+        const auto memcpyRun = [kind](benchmark::State& state) {
             RunMemcpy<char>(state, HostileSample(kind));
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("MaskText" + suffix).c_str(), [kind](
-                                                                        benchmark::State& state) {
+        };
+        const auto maskRun = [kind](benchmark::State& state) {
             RunMaskText<char>(state, HostileSample(kind));
-        })->Unit(benchmark::kMillisecond);
+        };
+        benchmark::RegisterBenchmark(("Memcpy" + suffix).c_str(), memcpyRun)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(kMinSeconds);
+        benchmark::RegisterBenchmark(("MaskText" + suffix).c_str(), maskRun)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(kMinSeconds);
     }
 }
 
