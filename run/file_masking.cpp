@@ -8,6 +8,7 @@
 
 #include "engine/text_masker.h"
 #include "files/file_descriptor.h"
+#include "run/read_ahead.h"
 #include "run/same_file.h"
 #include "run/temporary_file.h"
 
@@ -70,7 +71,11 @@ void SetTemporaryWriterOpener(TemporaryWriterOpener opener) {
 
 FileMasking::FileMasking(const std::string& input, std::size_t chunkUnits,
                          const std::atomic<bool>* stop, Reporter& engineReporter)
-    : input_(input), reader_(input, chunkUnits), stop_(stop), engineReporter_(&engineReporter) {}
+    : input_(input),
+      chunkUnits_(chunkUnits),
+      reader_(input, chunkUnits),
+      stop_(stop),
+      engineReporter_(&engineReporter) {}
 
 void FileMasking::ThrowIfStopped() const {
     if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
@@ -81,8 +86,9 @@ void FileMasking::ThrowIfStopped() const {
 template <CodeUnit Unit>
 void FileMasking::ListPass() {
     StreamingLister<Unit> lister(seen_, found_, *engineReporter_);
+    ReadAhead<Unit> chunks(reader_, chunkUnits_);
     std::basic_string<Unit> chunk;
-    for (ThrowIfStopped(); reader_.template Next<Unit>(chunk); ThrowIfStopped()) {
+    for (ThrowIfStopped(); chunks.Next(chunk); ThrowIfStopped()) {
         listedUnits_ += chunk.size();
         lister.Feed(chunk);
     }
@@ -102,11 +108,12 @@ void FileMasking::ListAddresses() {
 template <CodeUnit Unit>
 std::uint64_t FileMasking::WritePass(TextWriter& writer, MaskMode mode) {
     const AddressTable table(found_, mode, *engineReporter_);
+    ReadAhead<Unit> chunks(reader_, chunkUnits_);
     std::basic_string<Unit> chunk;
     std::uint64_t units = 0;
     auto nextChunk = [&] {
         ThrowIfStopped();
-        if (!reader_.template Next<Unit>(chunk)) {
+        if (!chunks.Next(chunk)) {
             return false;
         }
         units += chunk.size();

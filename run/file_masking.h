@@ -45,6 +45,7 @@ private:
     void ThrowIfStopped() const;
 
     std::string input_;
+    std::size_t chunkUnits_;
     TextReader reader_;
     const std::atomic<bool>* stop_;
     Reporter* engineReporter_;

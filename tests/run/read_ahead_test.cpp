@@ -1,0 +1,63 @@
+#include "run/read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/run/scratch_folder.h"
+
+namespace veilmark {
+namespace {
+
+using testing::ScratchFolder;
+using testing::WriteBytes;
+
+constexpr std::size_t kChunk = 4;
+
+class ReadAheadTest : public ::testing::TestWithParam<std::size_t> {};
+
+// Every unit arrives once and in order, and the trailing byte is there at the end, whether the
+// file fits in the first chunk or the helper reads the rest.
+TEST_P(ReadAheadTest, ChunksJoinToTheFile) {
+    ScratchFolder folder;
+    std::string units;
+    for (std::size_t i = 0; i < GetParam(); ++i) {
+        units += static_cast<char>('a' + i % 26);
+        units += '\0';
+    }
+    WriteBytes(folder / "in", "\xFF\xFE" + units + "!");
+    TextReader reader(folder / "in", kChunk);
+    std::u16string joined;
+    {
+        ReadAhead<char16_t> chunks(reader, kChunk);
+        std::u16string chunk;
+        while (chunks.Next(chunk)) {
+            EXPECT_LE(chunk.size(), kChunk);
+            joined += chunk;
+        }
+        EXPECT_FALSE(chunks.Next(chunk));
+    }
+    ASSERT_EQ(joined.size(), GetParam());
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        EXPECT_EQ(joined[i], static_cast<char16_t>('a' + i % 26));
+    }
+    EXPECT_EQ(reader.TrailingBytes(), "!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ReadAheadTest,
+                         ::testing::Values(0, 1, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk, 1000));
+
+TEST(ReadAheadTest, StoppingEarlyWaitsForTheHelper) {
+    ScratchFolder folder;
+    WriteBytes(folder / "in", std::string(1000, 'x'));
+    TextReader reader(folder / "in", kChunk);
+    for (int stopAfter = 1; stopAfter < 4; ++stopAfter) {
+        reader.Rewind();
+        ReadAhead<char> chunks(reader, kChunk);
+        std::string chunk;
+        for (int i = 0; i < stopAfter; ++i) {
+            ASSERT_TRUE(chunks.Next(chunk));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace veilmark
