@@ -13,7 +13,8 @@
 
 namespace veilmark {
 
-// The listed addresses of a text and their masks, ready for replacement.
+// The listed addresses of a text and their masks (AnonEmail's), ready for replacement. Entries the
+// address pattern rejects are left out; of entries equal but for letter case, the first counts.
 class AddressTable {
 public:
     AddressTable(const std::vector<std::string>& addresses, MaskMode mode,
