@@ -52,10 +52,11 @@ best_of() {
   awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
 }
 
-# Peak resident memory in MiB of one run of a command.
-peak_mib() {
-  /usr/bin/time -f "%M" -o "$work/peak" "$@" > /dev/null
-  awk '{ printf "%.1f", $1 / 1024 }' "$work/peak"
+# Peak resident memory in MiB and processor time (user + system) in seconds of one run of a
+# command; the processor time says more than the wall time on a busy machine.
+peak_and_cpu() {
+  /usr/bin/time -f "%M %U %S" -o "$work/peak" "$@" > /dev/null
+  awk '{ printf "%.1f %.2f\n", $1 / 1024, $2 + $3 }' "$work/peak"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -63,8 +64,8 @@ verdict() { awk -v v="$1" -v limit="$2" -v dir="$3" \
   'BEGIN { ok = (dir == "max") ? v <= limit : v >= limit; print ok ? "ok" : "MISSED" }'; }
 
 declare -A cp_limit=([sparse]=1.2 [typical]=1.5 [dense]=3.0)
-printf "%-8s %9s %9s %9s %9s %8s %9s %10s  %s\n" profile "size MiB" "cp s" "cli s" "perl s" \
-  "cli/cp" "perl/cli" "peak MiB" "targets"
+printf "%-8s %9s %9s %9s %9s %9s %8s %9s %9s  %s\n" profile "size MiB" "cp s" "cli s" \
+  "cli cpu s" "perl s" "cli/cp" "perl/cli" "peak MiB" "targets"
 declare -A cli_time
 for profile in sparse typical dense; do
   input="$work/$profile.txt"
@@ -78,15 +79,15 @@ for profile in sparse typical dense; do
   cli_time[$profile]="$t_cli"
   [[ "$(stat -c %s "$output")" == "$(stat -c %s "$input")" ]] || echo "cli_bench: $output has the wrong size" >&2
   rm -f "$output"
-  peak="$(peak_mib "$cli" --quiet "$input")"
+  read -r peak cpu < <(peak_and_cpu "$cli" --quiet "$input")
   rm -f "$output"
   start="$(now)"; perl -pe "$perl_mask" "$input" > "$work/perl.out"; end="$(now)"
   t_perl="$(awk -v ns="$(( end - start ))" 'BEGIN { printf "%.3f", ns / 1e9 }')"
   rm -f "$work/perl.out"
   r_cp="$(ratio "$t_cli" "$t_cp")"
   r_perl="$(ratio "$t_perl" "$t_cli")"
-  printf "%-8s %9s %9s %9s %9s %8s %9s %10s  cli/cp<=%s %s, perl/cli>=15 %s\n" "$profile" \
-    "$bytes_mib" "$t_cp" "$t_cli" "$t_perl" "$r_cp" "$r_perl" "$peak" "${cp_limit[$profile]}" \
+  printf "%-8s %9s %9s %9s %9s %9s %8s %9s %9s  cli/cp<=%s %s, perl/cli>=15 %s\n" "$profile" \
+    "$bytes_mib" "$t_cp" "$t_cli" "$cpu" "$t_perl" "$r_cp" "$r_perl" "$peak" "${cp_limit[$profile]}" \
     "$(verdict "$r_cp" "${cp_limit[$profile]}" max)" "$(verdict "$r_perl" 15 min)"
   rm -f "$input"
 done
@@ -95,16 +96,17 @@ done
 input="$work/typical16.txt"
 "$gen" typical "$size" 16 "$input"
 cat "$input" > /dev/null
+mib16="$(( $(stat -c %s "$input") >> 20 ))"
 t_cp16="$(best_of "rm -f '$work/copy'" cp "$input" "$work/copy")"
 rm -f "$work/copy"
 t16="$(best_of "rm -f '$work/typical16_Anonymized.txt'" "$cli" --quiet "$input")"
 rm -f "$work/typical16_Anonymized.txt" "$input"
 r16="$(ratio "$t16" "${cli_time[typical]}")"
-echo "16-bit typical: $(( size * 2 )) MiB-ish, cp $t_cp16 s, cli $t16 s, 16-bit/8-bit $r16 (<=2 $(verdict "$r16" 2 max))"
+echo "16-bit typical: $mib16 MiB, cp $t_cp16 s, cli $t16 s, 16-bit/8-bit $r16 (<=2 $(verdict "$r16" 2 max))"
 
 # Peak memory on a big input.
 input="$work/big.txt"
 "$gen" typical "$big" 8 "$input"
-peak_big="$(peak_mib "$cli" --quiet "$input")"
+read -r peak_big _ < <(peak_and_cpu "$cli" --quiet "$input")
 rm -f "$work/big_Anonymized.txt" "$input"
 echo "peak resident memory, $big MiB typical input: $peak_big MiB (<64 $(verdict "$peak_big" 64 max))"
