@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/address_table_impl.h"
@@ -74,6 +75,9 @@ private:
             Queue(whole, domainEnd, at);
         } else {
             Mark(at);
+            if (end - at > kLongToken) {
+                longTokens_.emplace_back(at, end);
+            }
         }
     }
 
@@ -126,10 +130,17 @@ private:
 
     void SecondPass() {
         OccurrenceFinder<Unit> finder(table_);
+        std::size_t nextLong = 0;
         for (std::size_t word = 0; word < marked_.size(); ++word) {
             for (std::uint64_t bits = marked_[word]; bits != 0; bits &= bits - 1) {
                 const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-                Search(finder, at, BoundaryAt(data_, at + 1, size_));
+                while (nextLong < longTokens_.size() && longTokens_[nextLong].first < at) {
+                    ++nextLong;
+                }
+                const bool known =
+                    nextLong < longTokens_.size() && longTokens_[nextLong].first == at;
+                Search(finder, at,
+                       known ? longTokens_[nextLong].second : BoundaryAt(data_, at + 1, size_));
             }
         }
     }
@@ -154,6 +165,10 @@ private:
     StepProcedure scanner_;
     AddressTable::Impl table_;
     std::vector<std::uint64_t> marked_;
+    // Where long marked tokens end, so that the second pass need not read them twice; few, since
+    // each is long.
+    static constexpr std::size_t kLongToken = 256;
+    std::vector<std::pair<std::size_t, std::size_t>> longTokens_;
     MaskCounts counts_;
     std::array<Queued, kQueue> queue_{};
     std::size_t queued_ = 0;  // addresses that joined the queue so far

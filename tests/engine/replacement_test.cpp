@@ -256,6 +256,19 @@ TEST(MaskText, ComesToWhatListingThenReplacingGives) {
     }
 }
 
+TEST(MaskText, ComesToWhatListingThenReplacingGivesOnLongTokens) {
+    std::string glued;
+    for (int i = 0; i < 40; ++i) {
+        glued += i % 3 == 0 ? "john.smith@mails.com" : "Ann-Lee@Example.org";
+    }
+    const std::string local(1000, 'a');
+    const std::string text = "john.smith@mails.com ann-lee@example.org " + glued + " " + local +
+                             "@x.com " + local + "+" + local + "@x.com " + std::string(600, '@') +
+                             " " + glued + "..";
+    CheckMaskTextAgainstListThenReplace(text, MaskMode::FullMask);
+    CheckMaskTextAgainstListThenReplace(samples::Widen<char16_t>(text), MaskMode::ShortMask);
+}
+
 TEST(MaskText, BytesMaskAsTheirDecodedCharacters) {
     std::mt19937 random(99);
     for (int i = 0; i < 300; ++i) {
