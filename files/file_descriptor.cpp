@@ -86,10 +86,14 @@ FileDescriptor OpenRegularFileForReading(const std::string& path) {
     return fd;
 }
 
-std::size_t ReadFully(int fd, char* data, std::size_t size, std::string_view path) {
+namespace {
+
+// Fills data until it is full or the file ends; readSome(offset, count) is one read call.
+template <class ReadSome>
+std::size_t ReadUntilFull(std::size_t size, std::string_view path, ReadSome readSome) {
     std::size_t total = 0;
     while (total < size) {
-        const ssize_t got = ::read(fd, data + total, size - total);
+        const ssize_t got = readSome(total, size - total);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -105,25 +109,20 @@ std::size_t ReadFully(int fd, char* data, std::size_t size, std::string_view pat
     return total;
 }
 
+}  // namespace
+
+std::size_t ReadFully(int fd, char* data, std::size_t size, std::string_view path) {
+    return ReadUntilFull(size, path, [&](std::size_t done, std::size_t count) {
+        return ::read(fd, data + done, count);
+    });
+}
+
 std::size_t ReadFullyAt(int fd, char* data, std::size_t size, long long offset,
                         std::string_view path) {
-    std::size_t total = 0;
-    while (total < size) {
-        const ssize_t got =
-            ::pread(fd, data + total, size - total, static_cast<off_t>(offset) + total);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            ThrowSystemError(error, "cannot read file " + std::string(path));
-        }
-        if (got == 0) {
-            break;
-        }
-        total += static_cast<std::size_t>(got);
-    }
-    return total;
+    return ReadUntilFull(size, path, [&](std::size_t done, std::size_t count) {
+        return ::pread(fd, data + done, count,
+                       static_cast<off_t>(offset + static_cast<long long>(done)));
+    });
 }
 
 void WriteFully(int fd, const char* data, std::size_t size, std::string_view path) {
