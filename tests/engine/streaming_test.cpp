@@ -142,6 +142,34 @@ TEST(Streaming, LongTokensAcrossManyChunks) {
     EXPECT_EQ(ListInChunks(text, chunk, seen), Addresses{local + "@x.com"});
 }
 
+// Many distinct addresses per chunk, repeated in other letter cases: the lister and the masker
+// take addresses and "@"s in groups, and a chunk edge can fall inside any group.
+TEST(Streaming, ManyAddressesPerChunk) {
+    std::mt19937 random(11);
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        const int n = std::uniform_int_distribution<int>(0, 400)(random);
+        text += (i % 7 == 0 ? "U" : "u") + std::to_string(n) + "@d" + std::to_string(n % 13) +
+                (i % 5 == 0 ? ".COM" : ".com") + (i % 11 == 0 ? ". " : " ");
+        if (i % 17 == 0) {
+            text += "x@@y a@b @z.com ";
+        }
+    }
+    const std::vector<std::pair<const char*, Chunking>> chunkings = {
+        {"whole", [&] { return text.size(); }},
+        {"4096", [] { return std::size_t{4096}; }},
+        {"97", [] { return std::size_t{97}; }},
+        {"random",
+         [&random] { return std::uniform_int_distribution<std::size_t>(0, 3000)(random); }}};
+    for (const auto& [name, chunking] : chunkings) {
+        SCOPED_TRACE(name);
+        CheckStreamingAgainstWholeText(text, chunking, MaskMode::FullMask);
+        CheckStreamingAgainstWholeText(
+            samples::Encode<char16_t>(std::u32string(text.begin(), text.end())), chunking,
+            MaskMode::ShortMask);
+    }
+}
+
 TEST(Streaming, MaskerGivesWhatReplacementGivesForAnyList) {
     // Addresses that overlap, nest, carry brackets, and stand among many "@"s.
     const Addresses listed = {"ab@c.de", "de.f@g.hi", "b@c.de.fg", "xy@[10.0.0.1]", "a@a.aa"};
