@@ -111,34 +111,6 @@ public:
         return Search(data, at, begin, end, found) ? Finding::kFound : Finding::kNone;
     }
 
-    // A hint, never an answer: the hash that At's first look-up for the "@" at data[at] would
-    // use, the floor left aside, or 0 where it would make none. Fetching the slots of several
-    // "@"s before they are decided lets their memory waits overlap.
-    std::uint64_t ProbeHash(const Unit* data, std::size_t size, std::size_t at) const {
-        const AddressTable::Impl& table = *table_;
-        if (!table.patternClasses || at == 0 || at + table.shortestDomain >= size ||
-            !In(table.inLocal, data[at - 1])) {
-            return 0;
-        }
-        const std::size_t low = at > table.longestLocal ? at - table.longestLocal : 0;
-        const std::uint32_t localLength = table.localAtMost[at - LocalRunStart(data, at, low)];
-        if (localLength == 0) {
-            return 0;
-        }
-        const std::size_t end =
-            DomainRunEnd(data, at + 1, std::min(size, at + 1 + table.longestDomain));
-        std::size_t domainRun = end - at - 1;
-        while (domainRun > 0 && Is(data[at + domainRun], U'.')) {
-            --domainRun;
-        }
-        const std::uint32_t domainLength = table.domainAtMost[domainRun];
-        if (domainLength == 0) {
-            return 0;
-        }
-        return FoldedHash(
-            std::basic_string_view<Unit>(data + at - localLength, localLength + 1 + domainLength));
-    }
-
     // Calls visit(at) for the "@"s in [from, to), in order, leaving out those that the quick
     // rejections of At would reject in any case; stops where visit returns false and returns
     // that "@"'s index, or to. Where the listed addresses have the pattern's usual form, sixteen

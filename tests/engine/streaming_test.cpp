@@ -142,8 +142,8 @@ TEST(Streaming, LongTokensAcrossManyChunks) {
     EXPECT_EQ(ListInChunks(text, chunk, seen), Addresses{local + "@x.com"});
 }
 
-// Many distinct addresses per chunk, repeated in other letter cases: the lister and the masker
-// take addresses and "@"s in groups, and a chunk edge can fall inside any group.
+// Many distinct addresses per chunk, repeated in other letter cases: the lister takes the
+// addresses it meets in groups, and a chunk edge can fall inside any group.
 TEST(Streaming, ManyAddressesPerChunk) {
     std::mt19937 random(11);
     std::string text;
