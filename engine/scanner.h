@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,15 +26,8 @@ public:
     // making a string of it.
     template <CodeUnit Unit>
     bool InsertUnits(std::basic_string_view<Unit> address) {
-        return InsertUnits(address, detail::FoldedHash(address));
+        return keys_.Insert(address, detail::FoldedHash(address)).second;
     }
-    // The same with the address's FoldedHash given.
-    template <CodeUnit Unit>
-    bool InsertUnits(std::basic_string_view<Unit> address, std::uint64_t hash) {
-        return keys_.Insert(address, hash).second;
-    }
-    // A hint: fetches what inserting an address of this FoldedHash will read first.
-    void Prefetch(std::uint64_t hash) const { keys_.PrefetchSlot(hash); }
 
 private:
     detail::FoldedKeySet keys_;

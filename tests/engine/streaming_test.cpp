@@ -142,8 +142,8 @@ TEST(Streaming, LongTokensAcrossManyChunks) {
     EXPECT_EQ(ListInChunks(text, chunk, seen), Addresses{local + "@x.com"});
 }
 
-// Many distinct addresses per chunk, repeated in other letter cases: the lister takes the
-// addresses it meets in groups, and a chunk edge can fall inside any group.
+// Hundreds of distinct addresses, repeated in other letter cases, cut at edges of every size: the
+// list keeps its order and each occurrence is masked as in the whole text.
 TEST(Streaming, ManyAddressesPerChunk) {
     std::mt19937 random(11);
     std::string text;
