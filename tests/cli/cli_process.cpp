@@ -15,7 +15,7 @@
 #include <system_error>
 #include <thread>
 
-#include "tests/run/scratch_folder.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -122,7 +122,7 @@ CliOutcome WaitForCli(int pid, int deadlineSeconds) {
 }
 
 CliOutcome RunCli(const CliInvocation& invocation) {
-    ScratchFolder streams;
+    TempFolder streams;
     WriteBytes(streams / "in", invocation.input);
     const int in = OpenFile(streams / "in", O_RDONLY);
     const int out = OpenFile(streams / "out", O_WRONLY | O_CREAT | O_TRUNC);

@@ -10,7 +10,7 @@
 
 #include "tests/cli/cli_process.h"
 #include "tests/run/encoded_text.h"
-#include "tests/run/scratch_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {
@@ -25,7 +25,7 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using testing::ReadBytes;
 using testing::RunCli;
-using testing::ScratchFolder;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 constexpr const char* kNoFilesAdded = "veilmark-cli: No files added.\n";
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliTest, MasksBesideTheInputAndSummarises) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "report.txt", "Mail John.Doe@mails.com or john.doe@MAILS.com.\n");
     const CliOutcome outcome = RunWith({folder / "report.txt"});
     EXPECT_EQ(outcome.exitCode, 0);
@@ -96,7 +96,7 @@ TEST(CliTest, MasksBesideTheInputAndSummarises) {
 }
 
 TEST(CliTest, ShortMaskIntoTheOutputDirQuietly) {
-    ScratchFolder folder;
+    TempFolder folder;
     ::mkdir((folder / "out").c_str(), 0755);
     WriteBytes(folder / "a.txt", "ann@example.org");
     const CliOutcome outcome =
@@ -108,7 +108,7 @@ TEST(CliTest, ShortMaskIntoTheOutputDirQuietly) {
 }
 
 TEST(CliTest, MissingOutputDirIsRefusedAndNothingIsWritten) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "a.txt", "ann@example.org");
     for (const std::string& dir : {folder / "missing", folder / "a.txt", std::string()}) {
         const CliOutcome outcome = RunWith({"--output-dir=" + dir, folder / "a.txt"});
@@ -119,7 +119,7 @@ TEST(CliTest, MissingOutputDirIsRefusedAndNothingIsWritten) {
 }
 
 TEST(CliTest, FolderAddsItsWholeTreeLikeADroppedFolder) {
-    ScratchFolder folder;
+    TempFolder folder;
     ::mkdir((folder / "tree").c_str(), 0755);
     ::mkdir((folder / "tree/sub").c_str(), 0755);
     ::mkdir((folder / "out").c_str(), 0755);
@@ -137,7 +137,7 @@ TEST(CliTest, FolderAddsItsWholeTreeLikeADroppedFolder) {
 }
 
 TEST(CliTest, FailedEntryIsReportedAndTheOthersAreWritten) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "good.txt", "a@b.com");
     const std::string missing = folder / "missing.txt";
     const CliOutcome outcome = RunWith({missing, folder / "good.txt"});
@@ -151,7 +151,7 @@ TEST(CliTest, FailedEntryIsReportedAndTheOthersAreWritten) {
 }
 
 TEST(CliTest, OutputNamingTheInputIsReportedAndTheInputKept) {
-    ScratchFolder folder;
+    TempFolder folder;
     ::mkdir((folder / "out").c_str(), 0755);
     WriteBytes(folder / "a.txt", "a@b.com");
     ASSERT_EQ(::link((folder / "a.txt").c_str(), (folder / "out/a_Anonymized.txt").c_str()), 0);
@@ -165,11 +165,11 @@ TEST(CliTest, OutputNamingTheInputIsReportedAndTheInputKept) {
 class StandardInputTest : public ::testing::TestWithParam<TextFormat> {};
 
 TEST_P(StandardInputTest, FiltersInTheInputsFormatAndLeavesNoSpool) {
-    ScratchFolder temporary;
+    TempFolder temporary;
     CliInvocation invocation;
     invocation.arguments = {"-"};
     invocation.input = EncodeFile(GetParam(), U"To: J\u00F6rg <joerg@mails.com>\r\n");
-    invocation.temporaryDir = temporary.path();
+    invocation.temporaryDir = temporary.Path();
     const CliOutcome outcome = RunCli(invocation);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.err, "");
@@ -192,7 +192,7 @@ TEST(CliTest, StandardInputWithTheShortMask) {
 }
 
 TEST(CliTest, ShowsProgressOnlyOnATerminal) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "a.txt", "a@b.com");
     CliInvocation invocation;
     invocation.arguments = {folder / "a.txt"};
@@ -205,9 +205,9 @@ TEST(CliTest, ShowsProgressOnlyOnATerminal) {
 }
 
 TEST(CliTest, InterruptedWhileReadingStandardInputLeavesNoSpool) {
-    ScratchFolder temporary;
+    TempFolder temporary;
     int pipe = -1;
-    const int pid = testing::StartCliOnOpenPipe({"-"}, temporary.path(), pipe);
+    const int pid = testing::StartCliOnOpenPipe({"-"}, temporary.Path(), pipe);
     ASSERT_EQ(::write(pipe, "a@b.com ", 8), 8);
     // The spool folder shows that the program is reading; give it a few seconds at most.
     for (int i = 0; i < 500 && temporary.Names().empty(); ++i) {

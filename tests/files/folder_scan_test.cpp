@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "files/paths.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {

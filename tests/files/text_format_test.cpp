@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {

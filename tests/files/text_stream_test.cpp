@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {

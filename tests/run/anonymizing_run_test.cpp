@@ -3,15 +3,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <system_error>
 
 #include "run/file_masking.h"
-#include "tests/run/scratch_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {
@@ -19,7 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::ReadBytes;
-using testing::ScratchFolder;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 class Options final : public RunOptionsProvider {
@@ -74,7 +76,7 @@ protected:
         return folder / name;
     }
 
-    ScratchFolder folder;
+    TempFolder folder;
     Options options;
     Recorder recorder;
     AnonymizingRun run;
@@ -217,7 +219,7 @@ struct FailureCase {
     const char* name;
     int step;
     // Prepares the failing entry "bad.txt" between "a.txt" and "c.txt".
-    std::function<void(const ScratchFolder&, Options&, Recorder&)> arrange;
+    std::function<void(const TempFolder&, Options&, Recorder&)> arrange;
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -262,16 +264,16 @@ TEST_P(EntryFailureTest, OneReportAndTheRunGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, EntryFailureTest,
     ::testing::Values(FailureCase{"MissingInput", 140,
-                                  [](const ScratchFolder& f, Options&, Recorder&) {
+                                  [](const TempFolder& f, Options&, Recorder&) {
                                       ::unlink((f / "in/bad.txt").c_str());
                                   }},
                       FailureCase{"FolderAsInput", 140,
-                                  [](const ScratchFolder& f, Options&, Recorder&) {
+                                  [](const TempFolder& f, Options&, Recorder&) {
                                       ::unlink((f / "in/bad.txt").c_str());
                                       ::mkdir((f / "in/bad.txt").c_str(), 0755);
                                   }},
                       FailureCase{"InputVanishedMidRun", 140,
-                                  [](const ScratchFolder& f, Options&, Recorder& r) {
+                                  [](const TempFolder& f, Options&, Recorder& r) {
                                       r.onProgress = [&f](int entry) {
                                           if (entry == 1) {
                                               ::unlink((f / "in/bad.txt").c_str());
@@ -279,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       };
                                   }},
                       FailureCase{"OutputFolderVanishedMidRun", 154,
-                                  [](const ScratchFolder& f, Options&, Recorder& r) {
+                                  [](const TempFolder& f, Options&, Recorder& r) {
                                       r.onProgress = [&f](int entry) {
                                           if (entry == 2) {
                                               std::filesystem::remove_all(f / "out");
@@ -289,22 +291,22 @@ INSTANTIATE_TEST_SUITE_P(
                                       };
                                   }},
                       FailureCase{"OutputFolderNotWritable", 154,
-                                  [](const ScratchFolder&, Options&, Recorder&) {
+                                  [](const TempFolder&, Options&, Recorder&) {
                                       SetTemporaryWriterOpener(&UnwritableForBad);
                                   }},
                       FailureCase{"DiskFull", 154,
-                                  [](const ScratchFolder&, Options&, Recorder&) {
+                                  [](const TempFolder&, Options&, Recorder&) {
                                       SetTemporaryWriterOpener(&DiskFullForBad);
                                   }},
                       FailureCase{"OutputNamesTheInput", 136,
-                                  [](const ScratchFolder& f, Options&, Recorder&) {
+                                  [](const TempFolder& f, Options&, Recorder&) {
                                       ::link((f / "in/bad.txt").c_str(),
                                              (f / "out/bad_Anonymized.txt").c_str());
                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnonymizingRunTest, OutputNamingTheInputLeavesTheInputWhole) {
-    options.options = {MaskMode::FullMask, OutputMode::ChosenFolder, folder.path()};
+    options.options = {MaskMode::FullMask, OutputMode::ChosenFolder, folder.Path()};
     const std::string input = Input("x_Anonymized.txt", "bob@mails.com");
     ASSERT_EQ(::symlink(input.c_str(), (folder / "x_Anonymized_Anonymized.txt").c_str()), 0);
     Run({input});

@@ -13,7 +13,7 @@
 
 #include "run/file_masking.h"
 #include "tests/run/encoded_text.h"
-#include "tests/run/scratch_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {
@@ -23,7 +23,7 @@ using testing::EncodeFile;
 using testing::FormatName;
 using ::testing::HasSubstr;
 using testing::ReadBytes;
-using testing::ScratchFolder;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 // Lines whose addresses land on every offset of small chunks: each line starts one unit later
@@ -54,7 +54,7 @@ class ChunkEdgeTest
 
 TEST_P(ChunkEdgeTest, AddressesAcrossChunkEdgesAreMaskedInTheInputsFormat) {
     const auto [format, chunk, mode] = GetParam();
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string input = folder / "in.txt";
     const std::string output = folder / "in_Anonymized.txt";
     const std::u32string text = Document(kLine);
@@ -89,7 +89,7 @@ class FarApartTest : public ::testing::TestWithParam<std::tuple<TextFormat, std:
 // or chunk the file is read in.
 TEST_P(FarApartTest, AnAddressRepeatedFarLaterIsMaskedInBothPlaces) {
     const auto [format, chunk] = GetParam();
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string input = folder / "log.txt";
     const std::string output = folder / "log_Anonymized.txt";
     std::u32string filler;
@@ -132,7 +132,7 @@ class ExactBytesTest : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(ExactBytesTest, CopyDiffersOnlyInsideAddresses) {
     const BytesCase& c = GetParam();
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "in", c.input);
     for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, kDefaultChunkUnits}) {
         const std::string output = folder / ("out" + std::to_string(chunk));
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MaskFileTest, ReplacesAnOldOutput) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "in.txt", "bob@mails.com");
     WriteBytes(folder / "out.txt", "an older and much longer result");
     MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::ShortMask);
@@ -177,7 +177,7 @@ TEST(MaskFileTest, ReplacesAnOldOutput) {
 }
 
 TEST(MaskFileTest, OutputHasTheUsualPermissionsOfANewFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "in.txt", "bob@mails.com");
     const mode_t mask = ::umask(022);
     MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask);
@@ -189,14 +189,14 @@ TEST(MaskFileTest, OutputHasTheUsualPermissionsOfANewFile) {
 
 // Each failure leaves no output and no temporary file, and never touches the input.
 TEST(MaskFileTest, MissingInputFails) {
-    ScratchFolder folder;
+    TempFolder folder;
     EXPECT_THROW(MaskFile(folder / "missing.txt", folder / "out.txt", MaskMode::FullMask),
                  std::system_error);
     EXPECT_TRUE(folder.Names().empty());
 }
 
 TEST(MaskFileTest, FolderAsInputFails) {
-    ScratchFolder folder;
+    TempFolder folder;
     ::mkdir((folder / "dir.txt").c_str(), 0755);
     EXPECT_THROW(MaskFile(folder / "dir.txt", folder / "out.txt", MaskMode::FullMask),
                  std::system_error);
@@ -204,7 +204,7 @@ TEST(MaskFileTest, FolderAsInputFails) {
 }
 
 TEST(MaskFileTest, MissingOutputFolderFailsNamingTheOutput) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "in.txt", "bob@mails.com");
     try {
         MaskFile(folder / "in.txt", folder / "gone/out.txt", MaskMode::FullMask);
@@ -218,7 +218,7 @@ TEST(MaskFileTest, MissingOutputFolderFailsNamingTheOutput) {
 }
 
 TEST(MaskFileTest, OutputThatIsAFolderFailsAndLeavesNoTemporaryFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "in.txt", "bob@mails.com");
     ::mkdir((folder / "out.txt").c_str(), 0755);
     EXPECT_THROW(MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask),
@@ -229,7 +229,7 @@ TEST(MaskFileTest, OutputThatIsAFolderFailsAndLeavesNoTemporaryFile) {
 class SameFileTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SameFileTest, OutputNamingTheInputFailsAndKeepsTheInput) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string input = folder / "in.txt";
     WriteBytes(input, "bob@mails.com");
     const std::string how = GetParam();
@@ -241,7 +241,7 @@ TEST_P(SameFileTest, OutputNamingTheInputFailsAndKeepsTheInput) {
         output = folder / "soft.txt";
         ASSERT_EQ(::symlink(input.c_str(), output.c_str()), 0);
     } else if (how == "dotted path") {
-        output = folder.path() + "/./in.txt";
+        output = folder.Path() + "/./in.txt";
     }
     EXPECT_THROW(MaskFile(input, output, MaskMode::FullMask), std::runtime_error);
     EXPECT_EQ(ReadBytes(input), "bob@mails.com");
@@ -282,7 +282,7 @@ protected:
 };
 
 TEST_F(WriterSeam, DiskFullFailsAndRemovesTheTemporaryFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "in.txt", std::string(1 << 20, 'a') + " bob@mails.com");
     WriteBytes(folder / "out.txt", "old result");
     SetTemporaryWriterOpener(&FullDiskWriter);
@@ -298,7 +298,7 @@ TEST_F(WriterSeam, DiskFullFailsAndRemovesTheTemporaryFile) {
 }
 
 TEST_F(WriterSeam, UnwritableOutputFolderFailsNamingTheOutput) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "in.txt", "bob@mails.com");
     SetTemporaryWriterOpener(&UnwritableFolderWriter);
     try {
@@ -312,7 +312,7 @@ TEST_F(WriterSeam, UnwritableOutputFolderFailsNamingTheOutput) {
 }
 
 TEST(FileMaskingTest, StopDuringTheSecondPassRemovesTheTemporaryFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "in.txt", "bob@mails.com and more text");
     std::atomic<bool> stop{false};
     FileMasking masking(folder / "in.txt", 4, &stop, DiscardReports());
@@ -323,7 +323,7 @@ TEST(FileMaskingTest, StopDuringTheSecondPassRemovesTheTemporaryFile) {
 }
 
 TEST(FileMaskingTest, StopBeforeTheFirstChunkEndsTheListing) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "in.txt", "bob@mails.com");
     std::atomic<bool> stop{true};
     EXPECT_THROW(MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask, &stop),
@@ -335,7 +335,7 @@ TEST(FileMaskingTest, StopBeforeTheFirstChunkEndsTheListing) {
 class ChangedInputTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ChangedInputTest, InputChangedBetweenThePassesFails) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string input = folder / "in.txt";
     WriteBytes(input, "bob@mails.com wrote this");
     FileMasking masking(input, 8, nullptr, DiscardReports());

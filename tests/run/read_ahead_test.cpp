@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/run/scratch_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {
 
-using testing::ScratchFolder;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 constexpr std::size_t kChunk = 4;
@@ -17,7 +17,7 @@ class ReadAheadTest : public ::testing::TestWithParam<std::size_t> {};
 // Every unit arrives once and in order, and the trailing byte is there at the end, whether the
 // file fits in the first chunk or the helper reads the rest.
 TEST_P(ReadAheadTest, ChunksJoinToTheFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string units;
     for (std::size_t i = 0; i < GetParam(); ++i) {
         units += static_cast<char>('a' + i % 26);
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Units, ReadAheadTest,
                          ::testing::Values(0, 1, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk, 1000));
 
 TEST(ReadAheadTest, StoppingEarlyWaitsForTheHelper) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "in", std::string(1000, 'x'));
     TextReader reader(folder / "in", kChunk);
     for (int stopAfter = 1; stopAfter < 4; ++stopAfter) {

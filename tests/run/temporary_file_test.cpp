@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "run/mask_file.h"
-#include "tests/run/scratch_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {
 
 using testing::ReadBytes;
-using testing::ScratchFolder;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 // The longest name the platform allows, made of two-byte letters so that cutting it can split one.
@@ -36,7 +36,7 @@ TEST(TemporaryFileTest, NameIsHiddenBesideTheTargetAndWithinTheNameLimit) {
 }
 
 TEST(TemporaryFileTest, OutputWithTheLongestNameIsWritten) {
-    ScratchFolder folder;
+    TempFolder folder;
     WriteBytes(folder / "in.txt", "bob@mails.com");
     const std::string output = folder / (LongestName() + "a");
     MaskFile(folder / "in.txt", output, MaskMode::FullMask);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veilmark::testing {
 
@@ -22,11 +23,15 @@ public:
     std::string WriteFile(std::string_view relative, std::string_view bytes) const;
     // Creates the folder at relative and any folders above it; returns its path.
     std::string MakeFolder(std::string_view relative) const;
+    // The names of the entries of the folder (or of its subfolder sub), sorted.
+    std::vector<std::string> Names(std::string_view sub = {}) const;
 
 private:
     std::string path_;
 };
 
+// Creates (or replaces) the file at path with exactly these bytes.
+void WriteBytes(const std::string& path, std::string_view bytes);
 // The whole content of a file.
 std::string ReadBytes(const std::string& path);
 

@@ -1,8 +1,9 @@
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +13,7 @@
 namespace veilmark::testing {
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veilmark-files-XXXXXX");
+    std::string pattern = (std::filesystem::temp_directory_path() / "veilmark-test-XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::system_category(), "mkdtemp");
     }
@@ -39,11 +40,7 @@ std::string TempFolder::operator/(std::string_view relative) const {
 std::string TempFolder::WriteFile(std::string_view relative, std::string_view bytes) const {
     const std::string path = *this / relative;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write fixture " + path);
-    }
+    WriteBytes(path, bytes);
     return path;
 }
 
@@ -51,6 +48,24 @@ std::string TempFolder::MakeFolder(std::string_view relative) const {
     const std::string path = *this / relative;
     std::filesystem::create_directories(path);
     return path;
+}
+
+std::vector<std::string> TempFolder::Names(std::string_view sub) const {
+    std::vector<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(sub.empty() ? path_ : *this / sub)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + path);
+    }
 }
 
 std::string ReadBytes(const std::string& path) {
