@@ -11,6 +11,15 @@
 
 namespace veilmark::detail {
 
+// A power of two with room for twice the expected entries, so probe runs stay short.
+inline std::size_t SlotCountFor(std::size_t expected) {
+    std::size_t slots = 16;
+    while (slots < expected * 2) {
+        slots *= 2;
+    }
+    return slots;
+}
+
 // Local parts or domains of the listed addresses, numbered, for the full search, letter case
 // ignored. The texts stay where they are, in the table's arena; slots point at them. Filled once,
 // then read.
@@ -19,10 +28,7 @@ public:
     static constexpr std::uint32_t kAbsent = 0xffffffffu;
 
     explicit PartIndex(std::size_t expected) {
-        std::size_t slots = 16;
-        while (slots < expected * 2) {
-            slots *= 2;
-        }
+        const std::size_t slots = SlotCountFor(expected);
         slots_.resize(slots);
         shift_ = 64 - std::countr_zero(slots);
     }
@@ -89,10 +95,7 @@ private:
 class PairIndex {
 public:
     explicit PairIndex(std::size_t expected) {
-        std::size_t slots = 16;
-        while (slots < expected * 2) {
-            slots *= 2;
-        }
+        const std::size_t slots = SlotCountFor(expected);
         slots_.resize(slots);
         shift_ = 64 - std::countr_zero(slots);
     }
