@@ -27,8 +27,7 @@ QString FromNativePath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// What one collection shares between its worker thread and the window's thread. Both hold it,
-// so a worker that Stop() had to leave behind never touches freed memory.
+// What one collection shares between its worker thread and the window's thread; both hold it.
 class Job final : public Reporter {
 public:
     Job(QObject& receiver, Reporter& reporter) : receiver_(receiver), reporter_(reporter) {}
@@ -40,11 +39,8 @@ public:
             if (halted_) {
                 return;
             }
-            inReport_ = true;
         }
         reporter_.Report(report);
-        const std::lock_guard lock(mutex_);
-        inReport_ = false;
     }
 
     // Worker side: runs onWindowThread there later, unless the job is halted by then. Posting
@@ -59,13 +55,11 @@ public:
     const std::atomic<bool>* StopFlag() const { return &stop_; }
     bool Stopped() const { return stop_.load(std::memory_order_relaxed); }
 
-    // Window side: nothing is posted or reported after this. True when the worker can be waited
-    // for; false while it sits in a report box that only the window's thread could close.
-    bool Halt() {
+    // Window side: nothing is posted or reported after this.
+    void Halt() {
         const std::lock_guard lock(mutex_);
         halted_ = true;
         stop_ = true;
-        return !inReport_;
     }
 
 private:
@@ -73,7 +67,6 @@ private:
     Reporter& reporter_;
     std::mutex mutex_;
     bool halted_ = false;
-    bool inReport_ = false;
     std::atomic<bool> stop_{false};
 };
 
@@ -178,11 +171,11 @@ struct FolderFileCollector::Worker {
         }
         running = false;
         ++id;
-        if (job->Halt()) {
-            thread.join();
-        } else {
-            thread.detach();
-        }
+        job->Halt();
+        // A worker in a report returns once the reporter lets it go: the window closes its calls
+        // to the worker threads before it stops the collection, which releases a waiting report
+        // box. Leaving the worker behind instead would let it touch a reporter that is gone.
+        thread.join();
         job.reset();
     }
 };

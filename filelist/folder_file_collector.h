@@ -17,7 +17,8 @@ class FolderFileCollector : public QObject {
     Q_OBJECT
 public:
     // reporter receives the folder scan's reports on the worker thread; it must be safe to call
-    // from there (the window's reporter blocks until the user has pressed OK).
+    // from there (the window's reporter blocks until the user has pressed OK). Stop and the
+    // destructor wait for a report in progress: release the reporter's waiters first.
     explicit FolderFileCollector(Reporter& reporter, QObject* parent = nullptr);
     ~FolderFileCollector() override;  // stops and waits
 

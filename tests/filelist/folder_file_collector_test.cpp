@@ -1,5 +1,8 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "engine/error_report.h"
@@ -19,6 +22,42 @@ QStringList AllFound(const QSignalSpy& found) {
     }
     return paths;
 }
+
+// Stands for the window's report box: a report waits until the box is released (as closing the
+// window releases it) and then takes a moment to return, as a woken thread does.
+class WaitingReporter final : public veilmark::Reporter {
+public:
+    void Report(const veilmark::ErrorReport&) override {
+        std::unique_lock lock(mutex_);
+        inReport_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        lock.lock();
+        inReport_ = false;
+    }
+
+    bool WaitForReport() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return inReport_; });
+    }
+    void Release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool InReport() {
+        const std::lock_guard lock(mutex_);
+        return inReport_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool inReport_ = false;
+    bool released_ = false;
+};
 
 }  // namespace
 
@@ -165,6 +204,18 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(AllFound(found), Paths({"top/a.txt"}));
+    }
+
+    void aStopWaitsForTheReportThatWaitedForOk() {
+        WaitingReporter reporter;
+        FolderFileCollector collector(reporter);
+        // A name longer than any file system allows: the walk reports it.
+        QVERIFY(collector.StartFolder(tree_.Path(QString(300, 'n')), "*.*"));
+        QVERIFY(reporter.WaitForReport());
+        reporter.Release();
+        collector.Stop();
+        // The worker is done with the reporter, which may go now.
+        QVERIFY(!reporter.InReport());
     }
 };
 
