@@ -78,10 +78,11 @@ bool KeepInFolderAdd(std::string_view name, unsigned attributes) {
 // Reports with the folder scan's origin; its step numbers continue those of the walk, so each
 // number names one place.
 std::vector<std::string> CollectFolderFiles(const std::string& root, std::string_view pattern,
-                                            Reporter& reporter, const std::atomic<bool>* stop) {
+                                            Reporter& reporter, const std::atomic<bool>* stop,
+                                            const DeniedFolderListener* onDenied) {
     StepProcedure procedure(origin::kFolderScan, reporter);
-    std::vector<std::string> folders{root + kSeparator};   // step 134
-    GetSubDirectories2016(folders, true, reporter, stop);  // step 136
+    std::vector<std::string> folders{root + kSeparator};             // step 134
+    GetSubDirectories2016(folders, true, reporter, stop, onDenied);  // step 136
     std::vector<std::string> files;
     for (const std::string& folder : folders) {  // step 138
         if (Stopped(stop)) {
@@ -97,6 +98,7 @@ std::vector<std::string> CollectFolderFiles(const std::string& root, std::string
                 if (!IsAccessDeniedOrVanished(e.code())) {
                     throw;
                 }
+                TellDenied(onDenied, folder, e.code());
             }
         });
         for (const FileEntry& entry : entries) {                  // step 142

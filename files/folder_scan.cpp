@@ -46,6 +46,19 @@ struct Subfolder {
     unsigned attributes = 0;
 };
 
+}  // namespace
+
+void TellDenied(const DeniedFolderListener* onDenied, const std::string& folder,
+                const std::error_code& code) {
+    const bool denied =
+        code == std::errc::permission_denied || code == std::errc::operation_not_permitted;
+    if (denied && onDenied != nullptr && *onDenied) {
+        (*onDenied)(folder, code);
+    }
+}
+
+namespace {
+
 // Failures that mean "there is no folder for us here": a link that leads nowhere or in a
 // circle, a name that vanished, a place we may not look into.
 bool IsNoFolderHere(const std::error_code& code) {
@@ -53,8 +66,10 @@ bool IsNoFolderHere(const std::error_code& code) {
 }
 
 // The subfolder behind one entry of a folder, links followed; nothing when the entry is not a
-// folder (any more). Throws std::system_error for other failures.
-std::optional<Subfolder> ExamineSubfolder(const std::string& path, const FolderEntry& entry) {
+// folder (any more). Throws std::system_error for other failures. A folder that may not be looked
+// at is told to onDenied.
+std::optional<Subfolder> ExamineSubfolder(const std::string& path, const FolderEntry& entry,
+                                          const DeniedFolderListener* onDenied) {
     const std::string withoutSeparator = path.substr(0, path.size() - 1);
     bool isLink = entry.kind == FolderEntry::Kind::Link;
     struct stat info {};
@@ -73,6 +88,9 @@ std::optional<Subfolder> ExamineSubfolder(const std::string& path, const FolderE
         const int error = errno;
         const auto failure = SystemError(error, "cannot read the attributes of " + path);
         if (IsNoFolderHere(failure.code())) {
+            if (entry.kind == FolderEntry::Kind::Folder) {
+                TellDenied(onDenied, path, failure.code());
+            }
             return std::nullopt;
         }
         throw failure;
@@ -87,7 +105,7 @@ std::optional<Subfolder> ExamineSubfolder(const std::string& path, const FolderE
 }  // namespace
 
 void GetSubDirectories2016(std::vector<std::string>& folders, bool deep, Reporter& reporter,
-                           const std::atomic<bool>* stop) {
+                           const std::atomic<bool>* stop, const DeniedFolderListener* onDenied) {
     StepProcedure procedure(origin::kFolderScan, reporter);
     // Folders that turn out unreadable or gone are dropped at the end, so that the indexes of
     // the level being walked stay valid meanwhile.
@@ -125,6 +143,7 @@ void GetSubDirectories2016(std::vector<std::string>& folders, bool deep, Reporte
                         if (!IsAccessDeniedOrVanished(e.code())) {
                             throw;
                         }
+                        TellDenied(onDenied, folder, e.code());
                         kept[i] = false;
                     }
                 });
@@ -163,7 +182,7 @@ void GetSubDirectories2016(std::vector<std::string>& folders, bool deep, Reporte
                 const std::string path = folder + entry.name + kSeparator;  // step 118
                 std::optional<Subfolder> found;
                 const bool examined =
-                    procedure.Step(120, [&] { found = ExamineSubfolder(path, entry); });
+                    procedure.Step(120, [&] { found = ExamineSubfolder(path, entry, onDenied); });
                 if (!examined && entry.kind == FolderEntry::Kind::Folder) {
                     // Reported already; a folder it could not look at stays listed, as its
                     // own listing will tell more.

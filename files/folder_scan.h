@@ -1,20 +1,33 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "engine/error_report.h"
 
 namespace veilmark {
 
+// Hears of each folder that a walk could not enter because the system denied access (the folder,
+// ending in the separator, and the system's reason). The walk leaves such a folder out either way.
+using DeniedFolderListener =
+    std::function<void(const std::string& folder, const std::error_code& reason)>;
+
+// Tells onDenied (when set) of folder when code says that access was denied; anything else,
+// a vanished folder included, passes in silence.
+void TellDenied(const DeniedFolderListener* onDenied, const std::string& folder,
+                const std::error_code& code);
+
 // Extends the folder list (each item ending in the separator) in level order by every folder
 // below its items, as far as deep allows. Inaccessible or vanished folders drop out silently;
 // other failures are reported with the folder scan's origin text. No folder is entered twice.
-// stop, when set, ends the walk early.
+// stop, when set, ends the walk early; onDenied, when set, hears of the folders denied to it.
 void GetSubDirectories2016(std::vector<std::string>& folders, bool deep, Reporter& reporter,
-                           const std::atomic<bool>* stop = nullptr);
+                           const std::atomic<bool>* stop = nullptr,
+                           const DeniedFolderListener* onDenied = nullptr);
 
 // The names of the folder's regular files that match the pattern ("*" and "?" as Windows users
 // expect, ASCII letter case ignored, "*.*" matches every name), hidden files included, sorted.
@@ -29,9 +42,11 @@ bool KeepInFolderAdd(std::string_view name, unsigned attributes);
 // exclusions of KeepInFolderAdd, each path through FixDoubleBackslash. This is what adding a
 // folder, dropping a folder and giving a folder to veilmark-cli all do. A folder that cannot be
 // listed is skipped: silently when access is denied or it vanished since the walk, with a
-// report (the folder scan's origin) for any other failure.
+// report (the folder scan's origin) for any other failure. onDenied, when set, hears of each
+// folder that access was denied to.
 std::vector<std::string> CollectFolderFiles(const std::string& root, std::string_view pattern,
                                             Reporter& reporter,
-                                            const std::atomic<bool>* stop = nullptr);
+                                            const std::atomic<bool>* stop = nullptr,
+                                            const DeniedFolderListener* onDenied = nullptr);
 
 }  // namespace veilmark

@@ -77,7 +77,8 @@ EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int 
     }) && steps.Step(126, [&] {
         current = options.CurrentOptions();
     }) && steps.Step(current.output == OutputMode::ChosenFolder ? 128 : 132, [&] {
-        result.output = OutputPathFor(input, current.output, current.outputFolder);
+        result.output =
+            OutputPathFor(input, current.output, options.OutputFolderFor(input, current));
     }) && steps.Step(136, [&] {
         // Checked first: deleting an output that is the input would lose it.
         EnsureOutputIsNotInput(input, result.output);

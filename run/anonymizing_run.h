@@ -28,6 +28,11 @@ class RunOptionsProvider {
 public:
     virtual ~RunOptionsProvider() = default;
     virtual RunOptions CurrentOptions() = 0;
+    // The folder that receives the result of input; a front end may give each entry its own.
+    virtual std::string OutputFolderFor(const std::string& input, const RunOptions& current) {
+        (void)input;
+        return current.outputFolder;
+    }
 };
 
 // What a front end hears of a run. Called on the run's thread; Report and Message return only

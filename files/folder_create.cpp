@@ -1,0 +1,41 @@
+#include "files/folder_create.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "files/file_descriptor.h"
+#include "files/paths.h"
+
+namespace veilmark {
+
+namespace {
+
+bool IsExistingFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+void CreateFolderPath(const std::string& folder) {
+    // Each prefix that ends before a separator is a folder on the way; the whole path is last.
+    std::size_t end = folder.find_first_not_of(kSeparator);
+    while (end != std::string::npos) {
+        end = folder.find(kSeparator, end);
+        const std::string part = folder.substr(0, end);
+        if (::mkdir(part.c_str(), 0777) != 0) {
+            const int error = errno;
+            // Another run (or a link to a folder) may have made it meanwhile: only a folder will
+            // do.
+            if (error != EEXIST || !IsExistingFolder(part)) {
+                ThrowSystemError(error == EEXIST ? ENOTDIR : error, "cannot create folder " + part);
+            }
+        }
+        if (end != std::string::npos) {
+            end = folder.find_first_not_of(kSeparator, end);
+        }
+    }
+}
+
+}  // namespace veilmark
