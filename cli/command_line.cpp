@@ -22,7 +22,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-') {
+        if (argument.empty()) {
+            // Most often a script's unset variable: no sound path can be made of it.
+            return BadUsage("a PATH cannot be empty");
+        }
+        if (optionsEnded || argument[0] != '-') {
             line.paths.push_back(argument);
         } else if (argument == "-") {
             standardInput = true;
@@ -57,6 +61,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return BadUsage("'-' writes to standard output; '--output-dir' does not apply");
         }
         line.action = Action::MaskStandardInput;
+    } else if (line.paths.empty()) {
+        return BadUsage("No files added.");
     }
     return line;
 }
@@ -68,12 +74,13 @@ const char* UsageText() {
            "\n"
            "Masks the e-mail addresses in text files. The masked copy of each PATH is\n"
            "written beside it, or into DIR, as NAME_Anonymized.EXT; the input is never\n"
-           "changed. A folder PATH adds every file of its tree. With '-', standard input\n"
-           "is masked to standard output in its own format.\n"
+           "changed. A folder PATH adds every file of its tree except the earlier results\n"
+           "in it; with DIR, each file's result keeps its place in the tree below DIR.\n"
+           "With '-', standard input is masked to standard output in its own format.\n"
            "\n"
            "  --short            keep the first character and the domain (j...@mails.com)\n"
            "                     instead of the full mask (xxxx@xxxxx.com)\n"
-           "  --output-dir DIR   write every masked copy into the existing folder DIR\n"
+           "  --output-dir DIR   write the masked copies below the existing folder DIR\n"
            "  --quiet            leave out the closing summary\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"

@@ -2,21 +2,37 @@
 
 #include <cstdio>
 
+#include "cli/shown_text.h"
+
 namespace veilmark::cli {
 
-void PrintReport(std::string_view path, const ErrorReport& report) {
-    std::string line = "veilmark-cli: ";
-    if (!path.empty()) {
-        line += path;
-        line += ": ";
-    }
-    line += report.description;
-    line += " (";
-    line += report.origin;
-    line += "at line ";
-    line += std::to_string(report.step);
-    line += ")\n";
+namespace {
+
+// Writes "veilmark-cli: " and text as one line.
+void PrintLine(std::string_view text) {
+    const std::string line = "veilmark-cli: " + ShownText(text) + "\n";
     std::fputs(line.c_str(), stderr);
+}
+
+}  // namespace
+
+void PrintReport(std::string_view path, const ErrorReport& report) {
+    std::string text;
+    if (!path.empty()) {
+        text += path;
+        text += ": ";
+    }
+    text += report.description;
+    text += " (";
+    text += report.origin;
+    text += "at line ";
+    text += std::to_string(report.step);
+    text += ")";
+    PrintLine(text);
+}
+
+void PrintDeniedFolder(std::string_view folder, const std::error_code& reason) {
+    PrintLine("cannot enter folder " + std::string(folder) + ": " + reason.message());
 }
 
 void FolderScanReporter::Report(const ErrorReport& report) {
@@ -24,8 +40,11 @@ void FolderScanReporter::Report(const ErrorReport& report) {
     PrintReport(folder_, report);
 }
 
-ConsoleObserver::ConsoleObserver(std::vector<std::string> shownPaths, bool showProgress)
-    : shownPaths_(std::move(shownPaths)), showProgress_(showProgress) {}
+ConsoleObserver::ConsoleObserver(std::vector<std::string> shownPaths,
+                                 std::optional<std::string> outputFolder, bool showProgress)
+    : shownPaths_(std::move(shownPaths)),
+      outputFolder_(std::move(outputFolder)),
+      showProgress_(showProgress) {}
 
 void ConsoleObserver::ClearProgressLine() {
     if (progressShown_) {
@@ -51,7 +70,7 @@ void ConsoleObserver::OnProgress(int entry, int count, std::string_view fileName
     }
     ClearProgressLine();
     std::string line = "[" + std::to_string(entry) + "/" + std::to_string(count) +
-                       "] Processing: " + std::string(fileName);
+                       "] Processing: " + ShownText(fileName);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     progressShown_ = true;
@@ -63,8 +82,15 @@ void ConsoleObserver::OnMessage(std::string_view text) {
         // The summary takes the place of "Done." on the command line.
         return;
     }
-    refused_ = true;
-    std::fprintf(stderr, "veilmark-cli: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::string shown(text);
+    if (text == kFolderDoesNotExist) {
+        refused_ = true;
+        // A script's log should say which folder it was: "Folder does not exist: DIR. Please ...".
+        if (outputFolder_ && !outputFolder_->empty()) {
+            shown.insert(shown.find('.'), ": " + *outputFolder_);
+        }
+    }
+    PrintLine(shown);
 }
 
 void ConsoleObserver::OnEnd() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "run/anonymizing_run.h"
@@ -9,8 +11,12 @@
 namespace veilmark::cli {
 
 // One report as a line on standard error:
-// "veilmark-cli: <path>: <description> (<origin text>at line <step>)".
+// "veilmark-cli: <path>: <description> (<origin text>at line <step>)", control characters
+// escaped, so that it is one line whatever the names hold.
 void PrintReport(std::string_view path, const ErrorReport& report);
+
+// "veilmark-cli: cannot enter folder <folder>: <reason>" on standard error.
+void PrintDeniedFolder(std::string_view folder, const std::error_code& reason);
 
 // Prints the reports of a folder walk with the folder they came from.
 class FolderScanReporter final : public Reporter {
@@ -24,10 +30,14 @@ private:
 };
 
 // What the command line shows of a run: reports and refusals on standard error, and a progress
-// line there while it is a terminal. shownPaths names each entry as the user should read it.
+// line there while it is a terminal. shownPaths names each entry as the user should read it;
+// outputFolder, when given, is named when it does not exist.
 class ConsoleObserver final : public RunObserver {
 public:
-    ConsoleObserver(std::vector<std::string> shownPaths, bool showProgress);
+    ConsoleObserver(std::vector<std::string> shownPaths, bool showProgress)
+        : ConsoleObserver(std::move(shownPaths), std::nullopt, showProgress) {}
+    ConsoleObserver(std::vector<std::string> shownPaths, std::optional<std::string> outputFolder,
+                    bool showProgress);
 
     void Report(const ErrorReport& report) override;
     void OnProgress(int entry, int count, std::string_view fileName) override;
@@ -35,13 +45,15 @@ public:
     void OnEnd() override;
 
     int Reports() const { return reports_; }
-    // True when the run refused to start ("No files added.", no such output folder).
+    // True when the run refused to start for an output folder that does not exist. An empty
+    // list ("No files added.") is no refusal: nothing failed.
     bool Refused() const { return refused_; }
 
 private:
     void ClearProgressLine();
 
     std::vector<std::string> shownPaths_;
+    std::optional<std::string> outputFolder_;
     bool showProgress_;
     bool progressShown_ = false;
     int entry_ = 0;

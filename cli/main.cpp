@@ -7,11 +7,10 @@
 
 #include "cli/command_line.h"
 #include "cli/console_observer.h"
-#include "cli/fixed_options.h"
+#include "cli/entry_options.h"
+#include "cli/input_entries.h"
 #include "cli/interrupt.h"
 #include "cli/standard_input.h"
-#include "files/folder_scan.h"
-#include "files/paths.h"
 #include "run/anonymizing_run.h"
 
 namespace veilmark::cli {
@@ -22,29 +21,21 @@ constexpr int kSomeFailed = 1;
 constexpr int kBadUsage = 2;
 
 int MaskFiles(const CommandLine& line, AnonymizingRun& run) {
-    // A folder stands for every file of its tree, as when it is dropped on the window's list.
-    std::vector<std::string> paths;
-    int folderReports = 0;
-    for (const std::string& path : line.paths) {
-        if (!IsFolder(path)) {
-            paths.push_back(path);
-            continue;
-        }
-        FolderScanReporter reporter(path);
-        std::vector<std::string> files = CollectFolderFiles(path, "*.*", reporter, &Interrupted());
-        folderReports += reporter.reports;
-        paths.insert(paths.end(), files.begin(), files.end());
-    }
+    CollectedInputs inputs = CollectInputs(line.paths, &Interrupted());
     if (Interrupted().load()) {
         RaiseCaughtSignal();
+    }
+    std::vector<std::string> paths;
+    for (const InputEntry& entry : inputs.entries) {
+        paths.push_back(entry.path);
     }
 
     RunOptions options;
     options.mask = line.mask;
     options.output = line.outputDir ? OutputMode::ChosenFolder : OutputMode::SourceFolder;
     options.outputFolder = line.outputDir.value_or(std::string());
-    FixedOptions provider(options);
-    ConsoleObserver observer(paths, ::isatty(STDERR_FILENO) == 1);
+    EntryOptions provider(options, std::move(inputs.entries));
+    ConsoleObserver observer(paths, line.outputDir, ::isatty(STDERR_FILENO) == 1);
 
     if (!run.TryBegin()) {
         return kSomeFailed;
@@ -59,11 +50,12 @@ int MaskFiles(const CommandLine& line, AnonymizingRun& run) {
     if (observer.Refused()) {
         return kBadUsage;
     }
-    if (!line.quiet) {
+    if (!line.quiet && !paths.empty()) {
         std::fprintf(stderr, "%d files, %llu addresses masked\n", summary.filesWritten,
                      static_cast<unsigned long long>(summary.occurrences));
     }
-    const bool failed = summary.filesFailed > 0 || observer.Reports() > 0 || folderReports > 0;
+    const bool failed =
+        summary.filesFailed > 0 || observer.Reports() > 0 || inputs.folderFailures > 0;
     return failed ? kSomeFailed : kAllWritten;
 }
 

@@ -51,8 +51,9 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 // Spawns the program with the given descriptors as its standard streams.
 int Spawn(const std::vector<std::string>& arguments, const std::string& temporaryDir, int in,
-          int out, int err) {
-    std::vector<std::string> argv = {VEILMARK_CLI};
+          int out, int err, const std::vector<std::string>& wrapper = {}) {
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(VEILMARK_CLI);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = Environment(temporaryDir);
     std::vector<char*> argvPointers = Pointers(argv);
@@ -64,12 +65,12 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& temporar
     posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, VEILMARK_CLI, &actions, nullptr, argvPointers.data(),
-                                   envpPointers.data());
+    const int failed = posix_spawnp(&pid, argv.front().c_str(), &actions, nullptr,
+                                    argvPointers.data(), envpPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         errno = failed;
-        Fail(VEILMARK_CLI);
+        Fail(argv.front());
     }
     return pid;
 }
@@ -137,7 +138,8 @@ CliOutcome RunCli(const CliInvocation& invocation) {
     } else {
         err = OpenFile(streams / "err", O_WRONLY | O_CREAT | O_TRUNC);
     }
-    const int pid = Spawn(invocation.arguments, invocation.temporaryDir, in, out, err);
+    const int pid =
+        Spawn(invocation.arguments, invocation.temporaryDir, in, out, err, invocation.wrapper);
     ::close(in);
     ::close(out);
     ::close(err);

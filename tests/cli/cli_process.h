@@ -17,6 +17,8 @@ struct CliInvocation {
     std::string input;             // standard input
     std::string temporaryDir;      // TMPDIR for the process, when not empty
     bool errorToTerminal = false;  // standard error on a pseudo-terminal
+    // A command that runs the program in turn (such as setpriv with its options), when not empty.
+    std::vector<std::string> wrapper;
 };
 
 // Runs the veilmark-cli under test to its end.

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -75,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"OutputDirWithoutFolder", {"--output-dir"}, 2, "", "Usage:"},
         UsageCase{"StandardInputAndPaths", {"-", "a.txt"}, 2, "", "Usage:"},
         UsageCase{"StandardInputAndOutputDir", {"--output-dir", "/tmp", "-"}, 2, "", "Usage:"},
-        UsageCase{"NoPath", {}, 2, "", kNoFilesAdded},
+        UsageCase{"NoPath", {}, 2, "", std::string(kNoFilesAdded) + "Usage: veilmark-cli"},
+        UsageCase{"EmptyPath", {""}, 2, "", "veilmark-cli: a PATH cannot be empty\nUsage:"},
+        UsageCase{"EmptyPathAfterOthers", {"/nonexistent/a.txt", ""}, 2, "", "Usage:"},
         UsageCase{"NoPathEvenWithAMissingOutputDir",
                   {"--output-dir", "/nonexistent/veilmark"},
                   2,
@@ -107,15 +110,27 @@ TEST(CliTest, ShortMaskIntoTheOutputDirQuietly) {
     EXPECT_THAT(folder.Names(), ElementsAre("a.txt", "out"));
 }
 
-TEST(CliTest, MissingOutputDirIsRefusedAndNothingIsWritten) {
+TEST(CliTest, MissingOutputDirIsRefusedByNameAndNothingIsWritten) {
     TempFolder folder;
     WriteBytes(folder / "a.txt", "ann@example.org");
-    for (const std::string& dir : {folder / "missing", folder / "a.txt", std::string()}) {
+    for (const std::string& dir : {folder / "missing", folder / "a.txt"}) {
         const CliOutcome outcome = RunWith({"--output-dir=" + dir, folder / "a.txt"});
         EXPECT_EQ(outcome.exitCode, 2) << dir;
-        EXPECT_EQ(outcome.err, kNoFolder) << dir;
+        EXPECT_EQ(outcome.err, "veilmark-cli: Folder does not exist: " + dir +
+                                   ". Please select another folder.\n");
     }
+    const CliOutcome outcome = RunWith({"--output-dir=", folder / "a.txt"});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err, kNoFolder);
     EXPECT_THAT(folder.Names(), ElementsAre("a.txt"));
+}
+
+TEST(CliTest, EmptyFolderAddsNoFilesAndNothingFailed) {
+    TempFolder folder;
+    folder.MakeFolder("empty/sub");
+    const CliOutcome outcome = RunWith({folder / "empty"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, kNoFilesAdded);
 }
 
 TEST(CliTest, FolderAddsItsWholeTreeLikeADroppedFolder) {
@@ -131,9 +146,103 @@ TEST(CliTest, FolderAddsItsWholeTreeLikeADroppedFolder) {
     const CliOutcome outcome = RunWith({"--output-dir", folder / "out", folder / "tree"});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.err, "3 files, 3 addresses masked\n");
-    EXPECT_THAT(folder.Names("out"),
-                ElementsAre("a_Anonymized.txt", "b_Anonymized.log", "c_Anonymized"));
-    EXPECT_EQ(ReadBytes(folder / "out/b_Anonymized.log"), "x@x.org x@x.org");
+    EXPECT_THAT(folder.Names("out"), ElementsAre("a_Anonymized.txt", "sub"));
+    EXPECT_THAT(folder.Names("out/sub"), ElementsAre("b_Anonymized.log", "c_Anonymized"));
+    EXPECT_EQ(ReadBytes(folder / "out/sub/b_Anonymized.log"), "x@x.org x@x.org");
+}
+
+TEST(CliTest, TreeKeepsItsShapeBelowTheOutputDir) {
+    TempFolder folder;
+    folder.MakeFolder("out");
+    folder.WriteFile("tree/x.txt", "top@b.com");
+    folder.WriteFile("tree/one/x.txt", "one@b.com");
+    folder.WriteFile("tree/one/two/x.txt", "two@b.com");
+    const CliOutcome outcome =
+        RunWith({"--short", "--output-dir", folder / "out/", folder / "tree/"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(ReadBytes(folder / "out/x_Anonymized.txt"), "t..@b.com");
+    EXPECT_EQ(ReadBytes(folder / "out/one/x_Anonymized.txt"), "o..@b.com");
+    EXPECT_EQ(ReadBytes(folder / "out/one/two/x_Anonymized.txt"), "t..@b.com");
+    EXPECT_THAT(folder.Names("tree/one"), ElementsAre("two", "x.txt"));
+}
+
+TEST(CliTest, SubfolderThatCannotBeMadeFailsThatEntryAlone) {
+    TempFolder folder;
+    folder.WriteFile("out/sub", "a file where the folder would go");
+    folder.WriteFile("tree/a.txt", "a@b.com");
+    folder.WriteFile("tree/sub/z.txt", "z@b.com");
+    const CliOutcome outcome =
+        RunWith({"--quiet", "--output-dir", folder / "out", folder / "tree"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "veilmark-cli: " + folder / "tree/sub/z.txt" +
+                               ": cannot create folder " + folder / "out/sub" +
+                               ": Not a directory (" + kStartRun + "at line 128)\n");
+    EXPECT_EQ(ReadBytes(folder / "out/a_Anonymized.txt"), "x@x.com");
+}
+
+TEST(CliTest, SecondRunOverATreeRefreshesItsResults) {
+    TempFolder folder;
+    folder.WriteFile("tree/a.txt", "a@b.com");
+    folder.WriteFile("tree/sub/b", "b@b.com");
+    folder.WriteFile("tree/sub/c_Anonymized", "mine, no c beside me");
+    for (int run = 1; run <= 2; ++run) {
+        const CliOutcome outcome = RunWith({folder / "tree"});
+        EXPECT_EQ(outcome.exitCode, 0) << run;
+        EXPECT_EQ(outcome.err, "3 files, 2 addresses masked\n") << run;
+    }
+    EXPECT_THAT(folder.Names("tree"), ElementsAre("a.txt", "a_Anonymized.txt", "sub"));
+    EXPECT_THAT(folder.Names("tree/sub"),
+                ElementsAre("b", "b_Anonymized", "c_Anonymized", "c_Anonymized_Anonymized"));
+}
+
+// Names that hold line breaks, escape sequences, C1 controls and bytes that are not UTF-8.
+constexpr const char* kHostileName = "a\nb\x1b[31mred\xc2\x9b\xff.txt";
+constexpr const char* kHostileShown = "a\\nb\\x1b[31mred\\u009b\\xff.txt";
+
+TEST(CliTest, HostileNamesStayOnOneLineOfReport) {
+    TempFolder folder;
+    const std::string missing = folder / kHostileName;
+    const CliOutcome outcome = RunWith({"--quiet", missing});
+    EXPECT_EQ(outcome.exitCode, 1);
+    ASSERT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_TRUE(outcome.err.starts_with("veilmark-cli: " + folder / kHostileShown + ": "))
+        << outcome.err;
+    EXPECT_THAT(outcome.err, Not(HasSubstr("\x1b")));
+}
+
+TEST(CliTest, HostileNamesAreEscapedInTheProgressLine) {
+    TempFolder folder;
+    const std::string file = folder.WriteFile(kHostileName, "a@b.com");
+    CliInvocation invocation;
+    invocation.arguments = {file};
+    invocation.errorToTerminal = true;
+    const CliOutcome outcome = RunCli(invocation);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(outcome.err, HasSubstr(std::string("[1/1] Processing: ") + kHostileShown));
+    EXPECT_THAT(outcome.err, Not(HasSubstr("\x1b[31m")));
+}
+
+// As a user who may not enter every folder of the tree (tests run as root, who may).
+TEST(CliTest, FolderThatCannotBeEnteredIsReportedAndFails) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "setpriv is missing: cannot run as another user";
+    }
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    folder.WriteFile("tree/a.txt", "a@b.com");
+    folder.WriteFile("tree/sub/z.txt", "z@b.com");
+    folder.MakeFolder("out");
+    ASSERT_EQ(::chmod((folder / "out").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod((folder / "tree/sub").c_str(), 0), 0);
+    CliInvocation invocation;
+    invocation.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    invocation.arguments = {"--output-dir", folder / "out", folder / "tree"};
+    const CliOutcome outcome = RunCli(invocation);
+    ::chmod((folder / "tree/sub").c_str(), 0755);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "veilmark-cli: cannot enter folder " + folder / "tree/sub/" +
+                               ": Permission denied\n1 files, 1 addresses masked\n");
+    EXPECT_THAT(folder.Names("out"), ElementsAre("a_Anonymized.txt"));
 }
 
 TEST(CliTest, FailedEntryIsReportedAndTheOthersAreWritten) {
