@@ -1,7 +1,7 @@
 // The address pattern, matched by hand: the pattern is a plain regular language whose parts are
 // each decided by one scan, so no backtracking engine is needed for an exact yes/no.
 
-#include "engine/char_class.h"
+#include "engine/detail/char_class.h"
 #include "engine/scanner.h"
 
 namespace veilmark {

@@ -1,124 +1,99 @@
+#include "engine/address_table.h"
+
 #include <algorithm>
 #include <array>
 
-#include "engine/address_table_impl.h"
-#include "engine/char_class.h"
-#include "engine/fold_hash.h"
-#include "engine/unit_classes.h"
+#include "engine/detail/address_table.h"
+#include "engine/detail/char_class.h"
+#include "engine/detail/fold_hash.h"
+#include "engine/detail/unit_classes.h"
+#include "engine/scanner.h"
 
 namespace veilmark {
-namespace {
 
-std::vector<std::uint32_t> LongestAtMost(const std::vector<std::uint8_t>& lengths) {
-    std::vector<std::uint32_t> atMost(lengths.size());
-    std::uint32_t longest = 0;
-    for (std::size_t n = 0; n < lengths.size(); ++n) {
-        if (lengths[n] != 0) {
-            longest = static_cast<std::uint32_t>(n);
+void AddressTable::Impl::Note(std::string_view address) {
+    const std::size_t at = address.find('@');
+    const std::size_t local = at;
+    const std::size_t domain = address.size() - at - 1;
+    localLengths.Add(local);
+    domainLengths.Add(domain);
+    longestLocal = std::max(longestLocal, local);
+    longestDomain = std::max(longestDomain, domain);
+    shortestDomain = std::min(shortestDomain, domain);
+    longestAddress = std::max(longestAddress, address.size());
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        const auto c = static_cast<unsigned char>(address[i]);
+        if (i == at || c >= 128) {
+            continue;
         }
-        atMost[n] = longest;
-    }
-    return atMost;
-}
-
-}  // namespace
-
-void AddressTable::Impl::Complete() {
-    addresses.ForEach([&](const char* entry) {
-        const std::string_view address = detail::FoldedKeySet::Spelling(entry);
-        const std::size_t at = address.find('@');
-        for (std::size_t i = 0; i < address.size(); ++i) {
-            const auto c = static_cast<unsigned char>(address[i]);
-            std::array<bool, 128>& seen = i < at ? inLocal : inDomain;
-            if (i != at && c < 128) {
-                seen[c] = true;
-                seen[detail::FoldAscii(c)] = true;
-                if (c >= 'a' && c <= 'z') {
-                    seen[c - ('a' - 'A')] = true;
-                }
-            }
+        std::array<bool, 128>& seen = i < at ? inLocal : inDomain;
+        seen[c] = true;
+        seen[detail::FoldAscii(c)] = true;
+        if (c >= 'a' && c <= 'z') {
+            seen[c - ('a' - 'A')] = true;
         }
-    });
-    for (int c = 0; c < 128; ++c) {
         const auto unit = static_cast<char>(c);
-        if ((inLocal[c] && !detail::HasClass(unit, detail::kLocalChar)) ||
-            (inDomain[c] && !detail::InDomainClass(unit))) {
+        if (i < at ? !detail::HasClass(unit, detail::kLocalChar) : !detail::InDomainClass(unit)) {
             patternClasses = false;
         }
     }
-    localAtMost = LongestAtMost(isLocalLength);
-    domainAtMost = LongestAtMost(isDomainLength);
 }
 
-// In batches: the slots of a batch are fetched from memory together, so that their waits overlap.
+const AddressTable::Impl::Parts& AddressTable::Impl::parts() const {
+    if (const Parts* ready = partsReady_.load(std::memory_order_acquire)) {
+        return *ready;
+    }
+    const std::lock_guard lock(partsMutex_);
+    if (parts_ == nullptr) {
+        BuildParts();
+        partsReady_.store(parts_.get(), std::memory_order_release);
+    }
+    return *parts_;
+}
+
 void AddressTable::Impl::BuildParts() const {
     parts_ = std::make_unique<Parts>(addresses.size());
-    struct Pending {
-        std::string_view local;
-        std::string_view domain;
-        const char* entry;
-        std::uint64_t localHash;
-        std::uint64_t domainHash;
-        std::uint32_t localNumber;
-        std::uint32_t domainNumber;
-    };
-    constexpr std::size_t kBatch = 16;
-    std::array<Pending, kBatch> batch;
-    std::size_t pending = 0;
-    auto flush = [&] {
-        for (std::size_t i = 0; i < pending; ++i) {
-            Pending& part = batch[i];
-            part.localNumber = parts_->locals.Insert(part.local, part.localHash);
-            part.domainNumber = parts_->domains.Insert(part.domain, part.domainHash);
-            parts_->pairs.Prefetch(part.localNumber, part.domainNumber);
-        }
-        for (std::size_t i = 0; i < pending; ++i) {
-            parts_->pairs.Insert(batch[i].localNumber, batch[i].domainNumber, batch[i].entry);
-        }
-        pending = 0;
-    };
-    addresses.ForEach([&](const char* entry) {
-        const std::string_view address = detail::FoldedKeySet::Spelling(entry);
+    addresses.ForEachReference([&](std::uint32_t reference, const char* entry) {
+        const std::string_view address = detail::AddressStore::Spelling(entry);
         const std::size_t at = address.find('@');
-        Pending& part = batch[pending++];
-        part.local = address.substr(0, at);
-        part.domain = address.substr(at + 1);
-        part.entry = entry;
-        part.localHash = detail::RollingHash(part.local);
-        part.domainHash = detail::RollingHash(part.domain);
-        parts_->locals.Prefetch(part.localHash);
-        parts_->domains.Prefetch(part.domainHash);
-        if (pending == kBatch) {
-            flush();
-        }
+        const std::uint64_t localHash = detail::RollingHash(address.substr(0, at));
+        const std::uint64_t domainHash = detail::RollingHash(address.substr(at + 1));
+        parts_->locals.Insert(addresses, reference, localHash);
+        parts_->domains.Insert(addresses, reference, domainHash);
+        parts_->pairs.Add(localHash, domainHash);
     });
-    flush();
 }
 
+AddressTable::AddressTable() : impl_(std::make_unique<Impl>()) {}
+
 // Entries that the pattern rejects cannot come from the scanner and are left out: the walks
-// count on exactly one "@" in each address, and their masks need not keep the length. Of entries
-// equal but for letter case, the first one counts.
-AddressTable::AddressTable(const std::vector<std::string>& addresses, MaskMode mode,
-                           Reporter& reporter)
-    : impl_(std::make_unique<Impl>()) {
-    impl_->shortMask = mode == MaskMode::ShortMask;
+// count on exactly one "@" in each address, and on masks that keep the length.
+AddressTable::AddressTable(const std::vector<std::string>& addresses) : AddressTable() {
     impl_->addresses.Reserve(addresses.size());
     for (const std::string& address : addresses) {
-        const std::string_view whole(address);
-        if (!IsValidEmail(whole)) {
-            continue;
-        }
-        const std::string mask = AnonEmail(whole, mode, reporter);
-        if (mask.size() == whole.size()) {
-            impl_->Add(whole, detail::FoldedHash(whole), mask);
-        }
+        Insert(address);
     }
-    impl_->Complete();
 }
 
 AddressTable::~AddressTable() = default;
 AddressTable::AddressTable(AddressTable&&) noexcept = default;
 AddressTable& AddressTable::operator=(AddressTable&&) noexcept = default;
+
+bool AddressTable::Insert(std::string_view address) {
+    return IsValidEmail(address) && impl_->Add(address, detail::FoldedHash(address));
+}
+
+bool AddressTable::Contains(std::string_view address) const {
+    return impl_->addresses.Find(address, detail::FoldedHash(address)) != nullptr;
+}
+
+std::vector<std::string> AddressTable::Addresses() const {
+    std::vector<std::string> spelled;
+    spelled.reserve(size());
+    impl_->addresses.ForEach(
+        [&](const char* entry) { spelled.emplace_back(detail::AddressStore::Spelling(entry)); });
+    return spelled;
+}
 
 std::size_t AddressTable::size() const {
     return impl_ ? impl_->addresses.size() : 0;
@@ -126,6 +101,10 @@ std::size_t AddressTable::size() const {
 
 std::size_t AddressTable::LongestAddress() const {
     return impl_ ? impl_->longestAddress : 0;
+}
+
+void AddressTable::Clear() {
+    impl_ = std::make_unique<Impl>();
 }
 
 }  // namespace veilmark

@@ -1,7 +1,11 @@
-#include "engine/address_lister.h"
-#include "engine/char_class.h"
-#include "engine/text_masker.h"
-#include "engine/unit_classes.h"
+#include "engine/streaming_lister.h"
+
+#include "engine/detail/address_table.h"
+#include "engine/detail/char_class.h"
+#include "engine/detail/fold_hash.h"
+#include "engine/detail/token_scan.h"
+#include "engine/detail/unit_classes.h"
+#include "engine/scanner.h"
 
 namespace veilmark {
 namespace {
@@ -9,16 +13,49 @@ namespace {
 // A carried token that grew this long is given its memory back once it ends.
 constexpr std::size_t kCarryCapacityKept = std::size_t{1} << 16;
 
+// Adds the addresses of a chunk's complete tokens to the table, under the scanner's report.
+template <CodeUnit Unit>
+class TokenLister {
+public:
+    TokenLister(AddressTable& table, Reporter& reporter)
+        : table_(&table.impl()), procedure_(origin::kScanner, reporter) {}
+
+    // Every token of text; the text's last token must be complete.
+    void ScanTokens(std::basic_string_view<Unit> text) {
+        detail::ScanAddressTokens(text, [&](std::size_t begin, std::size_t end) {
+            Accept(text.substr(begin, end - begin));
+        });
+    }
+
+    // One whole token that holds an "@".
+    void Candidate(std::basic_string_view<Unit> token) {
+        if (!token.empty() && detail::Is(token.back(), U'.')) {
+            token.remove_suffix(1);
+        }
+        if (IsValidEmail(token)) {
+            Accept(token);
+        }
+    }
+
+private:
+    // The seen-set test and adding the address are one look-up; only adding can fail.
+    void Accept(std::basic_string_view<Unit> address) {
+        procedure_.Step(126, [&] { table_->Add(address, detail::FoldedHash(address)); });
+    }
+
+    AddressTable::Impl* table_;
+    StepProcedure procedure_;
+};
+
 }  // namespace
 
 template <CodeUnit Unit>
-StreamingLister<Unit>::StreamingLister(SeenAddresses& seen, std::vector<std::string>& found,
-                                       Reporter& reporter)
-    : seen_(&seen), found_(&found), reporter_(&reporter) {}
+StreamingLister<Unit>::StreamingLister(AddressTable& table, Reporter& reporter)
+    : table_(&table), reporter_(&reporter) {}
 
 template <CodeUnit Unit>
 void StreamingLister<Unit>::Feed(std::basic_string_view<Unit> chunk) {
-    detail::AddressLister<Unit> lister(*seen_, *found_, *reporter_);
+    TokenLister<Unit> lister(*table_, *reporter_);
     const std::size_t size = chunk.size();
     std::size_t begin = 0;
     if (inToken_) {
@@ -49,7 +86,7 @@ void StreamingLister<Unit>::Feed(std::basic_string_view<Unit> chunk) {
 template <CodeUnit Unit>
 void StreamingLister<Unit>::Finish() {
     if (inToken_ && carryAlive_) {
-        detail::AddressLister<Unit>(*seen_, *found_, *reporter_).Candidate(carry_);
+        TokenLister<Unit>(*table_, *reporter_).Candidate(carry_);
     }
     EndCarry();
 }

@@ -1,15 +1,15 @@
+#include "engine/streaming_masker.h"
+
 #include <algorithm>
 
-#include "engine/address_table_impl.h"
-#include "engine/find_unit.h"
-#include "engine/occurrence_finder.h"
-#include "engine/text_masker.h"
-#include "engine/write_mask.h"
+#include "engine/detail/address_table.h"
+#include "engine/detail/occurrence_finder.h"
 
 namespace veilmark {
 
 template <CodeUnit Unit>
-StreamingMasker<Unit>::StreamingMasker(const AddressTable& table) : table_(&table) {}
+StreamingMasker<Unit>::StreamingMasker(const AddressTable& table, MaskMode mode)
+    : table_(&table), shortMask_(mode == MaskMode::ShortMask) {}
 
 template <CodeUnit Unit>
 std::basic_string_view<Unit> StreamingMasker<Unit>::Feed(std::basic_string_view<Unit> chunk) {
@@ -42,7 +42,7 @@ std::basic_string_view<Unit> StreamingMasker<Unit>::Advance(bool complete) {
         return {data, size};
     }
     const AddressTable::Impl& impl = table_->impl();
-    detail::OccurrenceFinder<Unit> finder(impl);
+    detail::OccurrenceFinder<Unit> finder(impl, shortMask_);
     const std::size_t stop = finder.ForEachAt(data, size, cursor_, size, [&](std::size_t at) {
         detail::Occurrence occurrence;
         const detail::Finding finding = finder.At(data, size, at, floor_, complete, occurrence);

@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/text_masker.h"
+#include "engine/streaming_lister.h"
+#include "engine/streaming_masker.h"
 #include "files/file_descriptor.h"
 #include "run/read_ahead.h"
 #include "run/same_file.h"
@@ -85,7 +86,7 @@ void FileMasking::ThrowIfStopped() const {
 
 template <CodeUnit Unit>
 void FileMasking::ListPass() {
-    StreamingLister<Unit> lister(seen_, found_, *engineReporter_);
+    StreamingLister<Unit> lister(addresses_, *engineReporter_);
     ReadAhead<Unit> chunks(reader_, chunkUnits_);
     std::basic_string<Unit> chunk;
     for (ThrowIfStopped(); chunks.Next(chunk); ThrowIfStopped()) {
@@ -96,8 +97,7 @@ void FileMasking::ListPass() {
 }
 
 void FileMasking::ListAddresses() {
-    seen_.Clear();
-    found_.clear();
+    addresses_.Clear();
     listedUnits_ = 0;
     reader_.Rewind();
     DispatchOnWidth(reader_.Format(), [this]<class Unit>() { ListPass<Unit>(); });
@@ -107,7 +107,6 @@ void FileMasking::ListAddresses() {
 
 template <CodeUnit Unit>
 std::uint64_t FileMasking::WritePass(TextWriter& writer, MaskMode mode) {
-    const AddressTable table(found_, mode, *engineReporter_);
     ReadAhead<Unit> chunks(reader_, chunkUnits_);
     std::basic_string<Unit> chunk;
     std::uint64_t units = 0;
@@ -124,13 +123,13 @@ std::uint64_t FileMasking::WritePass(TextWriter& writer, MaskMode mode) {
     };
 
     std::uint64_t occurrences = 0;
-    if (table.empty()) {
+    if (addresses_.empty()) {
         // Nothing to replace: the copy is the input, chunk for chunk.
         while (nextChunk()) {
             writer.Write(std::basic_string_view<Unit>(chunk));
         }
     } else {
-        StreamingMasker<Unit> masker(table);
+        StreamingMasker<Unit> masker(addresses_, mode);
         while (nextChunk()) {
             writer.Write(masker.Feed(chunk));
         }
@@ -154,7 +153,7 @@ FileCounts FileMasking::WriteMaskedCopy(const std::string& output, MaskMode mode
     reader_.Rewind();
 
     FileCounts counts;
-    counts.addresses = found_.size();
+    counts.addresses = addresses_.size();
     DispatchOnWidth(reader_.Format(),
                     [&]<class Unit>() { counts.occurrences = WritePass<Unit>(*writer, mode); });
     writer->WriteTrailingBytes(reader_.TrailingBytes());

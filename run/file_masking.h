@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/address_table.h"
 #include "engine/error_report.h"
 #include "engine/mask.h"
-#include "engine/scanner.h"
 #include "files/text_stream.h"
 #include "run/mask_file.h"
 
@@ -30,7 +30,6 @@ public:
 
     // First pass: lists every address of the whole file. Throws std::system_error or RunStopped.
     void ListAddresses();
-    const std::vector<std::string>& Addresses() const { return found_; }
 
     // Second pass: writes the masked copy to a temporary file beside output and moves it into
     // place once complete; on any failure or a stop the temporary file is removed. Throws when the
@@ -49,8 +48,7 @@ private:
     TextReader reader_;
     const std::atomic<bool>* stop_;
     Reporter* engineReporter_;
-    SeenAddresses seen_;
-    std::vector<std::string> found_;
+    AddressTable addresses_;
     std::uint64_t listedUnits_ = 0;
     std::string listedTrailing_;
     bool listed_ = false;

@@ -1,4 +1,5 @@
-// Speed of the engine on in-memory texts, one core. Every figure is bytes of input per second;
+// Speed of the engine's two passes on in-memory texts, one core, through the streaming lister and
+// masker that runs use, in chunks as a run reads them. Every figure is bytes of input per second;
 // memcpy of the same buffer gives the scale of the machine.
 //
 // --text_mib=N sets the size of the generated texts (default 64).
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "bench_texts.h"
-#include "engine/text_masker.h"
+#include "engine/address_table.h"
+#include "engine/streaming_lister.h"
+#include "engine/streaming_masker.h"
 
 namespace veilmark::bench {
 namespace {
@@ -66,64 +69,58 @@ void RunMemcpy(benchmark::State& state, const std::basic_string<Unit>& text) {
 }
 
 template <CodeUnit Unit>
-void RunMaskText(benchmark::State& state, const std::basic_string<Unit>& text) {
-    std::basic_string<Unit> work;
-    MaskCounts counts;
+void ListInChunks(std::basic_string_view<Unit> text, AddressTable& table) {
+    StreamingLister<Unit> lister(table);
+    for (std::size_t at = 0; at < text.size(); at += kChunkUnits) {
+        lister.Feed(text.substr(at, kChunkUnits));
+    }
+    lister.Finish();
+}
+
+template <CodeUnit Unit>
+std::uint64_t MaskInChunks(std::basic_string_view<Unit> text, const AddressTable& table) {
+    StreamingMasker<Unit> masker(table, MaskMode::FullMask);
+    std::size_t written = 0;
+    for (std::size_t at = 0; at < text.size(); at += kChunkUnits) {
+        written += masker.Feed(text.substr(at, kChunkUnits)).size();
+    }
+    written += masker.Finish().size();
+    benchmark::DoNotOptimize(written);
+    return masker.Occurrences();
+}
+
+// Both passes, as a run makes them over a file.
+template <CodeUnit Unit>
+void RunStreaming(benchmark::State& state, const std::basic_string<Unit>& text) {
+    std::size_t addresses = 0;
+    std::uint64_t occurrences = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        work = text;
-        state.ResumeTiming();
-        counts = MaskText<Unit>(work, MaskMode::FullMask);
-        benchmark::DoNotOptimize(work.data());
+        AddressTable table;
+        ListInChunks<Unit>(text, table);
+        occurrences = MaskInChunks<Unit>(text, table);
+        addresses = table.size();
     }
     SetBytes(state, text);
-    state.counters["addresses"] = static_cast<double>(counts.addresses);
-    state.counters["occurrences"] = static_cast<double>(counts.occurrences);
+    state.counters["addresses"] = static_cast<double>(addresses);
+    state.counters["occurrences"] = static_cast<double>(occurrences);
 }
 
 template <CodeUnit Unit>
 void RunList(benchmark::State& state, const std::basic_string<Unit>& text) {
     for (auto _ : state) {
-        SeenAddresses seen;
-        benchmark::DoNotOptimize(ExtractEmailToArray<Unit>(text, seen));
+        AddressTable table;
+        ListInChunks<Unit>(text, table);
+        benchmark::DoNotOptimize(table.size());
     }
     SetBytes(state, text);
 }
 
 template <CodeUnit Unit>
-void RunReplace(benchmark::State& state, const std::basic_string<Unit>& text) {
-    SeenAddresses seen;
-    const AddressTable table(ExtractEmailToArray<Unit>(text, seen), MaskMode::FullMask);
-    std::basic_string<Unit> work;
+void RunMask(benchmark::State& state, const std::basic_string<Unit>& text) {
+    AddressTable table;
+    ListInChunks<Unit>(text, table);
     for (auto _ : state) {
-        state.PauseTiming();
-        work = text;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(ReplaceOccurrences<Unit>(work, table));
-    }
-    SetBytes(state, text);
-}
-
-// Both passes in chunks, as a run does them over a file.
-template <CodeUnit Unit>
-void RunStreaming(benchmark::State& state, const std::basic_string<Unit>& text) {
-    const std::basic_string_view<Unit> whole(text);
-    for (auto _ : state) {
-        SeenAddresses seen;
-        std::vector<std::string> found;
-        StreamingLister<Unit> lister(seen, found);
-        for (std::size_t at = 0; at < whole.size(); at += kChunkUnits) {
-            lister.Feed(whole.substr(at, kChunkUnits));
-        }
-        lister.Finish();
-        const AddressTable table(found, MaskMode::FullMask);
-        StreamingMasker<Unit> masker(table);
-        std::size_t written = 0;
-        for (std::size_t at = 0; at < whole.size(); at += kChunkUnits) {
-            written += masker.Feed(whole.substr(at, kChunkUnits)).size();
-        }
-        written += masker.Finish().size();
-        benchmark::DoNotOptimize(written);
+        benchmark::DoNotOptimize(MaskInChunks<Unit>(text, table));
     }
     SetBytes(state, text);
 }
@@ -154,17 +151,15 @@ const char* HostileName(Hostile kind) {
     }
 }
 
-// The figures to hold against the targets: masking a whole text, memcpy beside it. For 8-bit
-// units also its two halves and the chunked passes a run makes over a file.
+// The figures to hold against the targets: both passes, memcpy beside them. For 8-bit units
+// also each pass on its own.
 template <CodeUnit Unit>
 void RegisterProse(const char* width) {
     using Runner = void (*)(benchmark::State&, const std::basic_string<Unit>&);
     std::vector<std::pair<std::string, Runner>> runners = {{"Memcpy", &RunMemcpy<Unit>},
-                                                           {"MaskText", &RunMaskText<Unit>}};
+                                                           {"Streaming", &RunStreaming<Unit>}};
     if constexpr (sizeof(Unit) == 1) {
-        runners.insert(runners.end(), {{"List", &RunList<Unit>},
-                                       {"Replace", &RunReplace<Unit>},
-                                       {"Streaming", &RunStreaming<Unit>}});
+        runners.insert(runners.end(), {{"List", &RunList<Unit>}, {"Mask", &RunMask<Unit>}});
     }
     for (Profile profile : {Profile::kSparse, Profile::kTypical, Profile::kDense}) {
         for (const auto& [name, runner] : runners) {
@@ -186,13 +181,13 @@ void RegisterHostile() {
         const auto memcpyRun = [kind](benchmark::State& state) {
             RunMemcpy<char>(state, HostileSample(kind));
         };
-        const auto maskRun = [kind](benchmark::State& state) {
-            RunMaskText<char>(state, HostileSample(kind));
+        const auto streamingRun = [kind](benchmark::State& state) {
+            RunStreaming<char>(state, HostileSample(kind));
         };
         benchmark::RegisterBenchmark(("Memcpy" + suffix).c_str(), memcpyRun)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(kMinSeconds);
-        benchmark::RegisterBenchmark(("MaskText" + suffix).c_str(), maskRun)
+        benchmark::RegisterBenchmark(("Streaming" + suffix).c_str(), streamingRun)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(kMinSeconds);
     }

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
+#include "engine/detail/write_mask.h"
 #include "engine/scanner.h"
-#include "engine/write_mask.h"
 
 #include "reference_masker.h"
 #include "sample_texts.h"
@@ -53,12 +53,13 @@ TEST(AnonEmail, ReportsNothingForAnAddress) {
     EXPECT_TRUE(reporter.reports.empty());
 }
 
-// The replacement makes its masks without building strings; they must be AnonEmail's.
+// The masking pass makes its masks from the listed spelling without building strings; they must
+// be AnonEmail's.
 template <CodeUnit Unit>
 void CheckMaskInPlace(const std::string& address) {
     for (bool shortMask : {false, true}) {
         std::basic_string<Unit> masked(address.size(), Unit{'?'});
-        detail::PutMask(masked.data(), std::string_view(address), shortMask);
+        detail::WriteMask(masked.data(), std::string_view(address), shortMask);
         ASSERT_EQ(masked, samples::Widen<Unit>(AnonEmail(address, shortMask))) << address;
     }
 }

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/text_masker.h"
+#include "engine/address_table.h"
+#include "engine/streaming_lister.h"
+#include "engine/streaming_masker.h"
 #include "reference_masker.h"
 #include "sample_texts.h"
 #include "unit_text.h"
@@ -14,21 +16,13 @@ namespace {
 
 using Addresses = std::vector<std::string>;
 
-template <CodeUnit Unit>
-std::basic_string<Unit> Replaced(std::basic_string<Unit> text, const Addresses& listed,
-                                 MaskMode mode, std::uint64_t* count = nullptr) {
-    const AddressTable table(listed, mode);
-    const std::uint64_t replaced = ReplaceOccurrences<Unit>(text, table);
-    if (count != nullptr) {
-        *count = replaced;
-    }
-    return text;
-}
+using samples::Masked;
 
+// The second pass over a whole text with a given list.
 template <CodeUnit Unit>
-std::basic_string<Unit> Masked(std::basic_string<Unit> text, MaskMode mode) {
-    MaskText<Unit>(text, mode);
-    return text;
+std::basic_string<Unit> Replaced(const std::basic_string<Unit>& text, const Addresses& listed,
+                                 MaskMode mode, std::uint64_t* count = nullptr) {
+    return samples::MaskWithTable(text, AddressTable(listed), mode, 0, count);
 }
 
 struct ReplaceCase {
@@ -109,7 +103,7 @@ const ReplaceCase kReplaceCases[] = {
     {"no at sign", {"ab@c.de"}, "abc.de", "abc.de", "abc.de", 0},
 };
 
-TEST(ReplaceOccurrences, MasksEveryOccurrenceForNamedCases) {
+TEST(StreamingMasker, MasksEveryOccurrenceForNamedCases) {
     for (const ReplaceCase& c : kReplaceCases) {
         std::uint64_t count = 0;
         EXPECT_EQ(Replaced(c.text, c.listed, MaskMode::FullMask, &count), c.full) << c.name;
@@ -124,7 +118,7 @@ TEST(ReplaceOccurrences, MasksEveryOccurrenceForNamedCases) {
     }
 }
 
-TEST(ReplaceOccurrences, WideUnitsAroundAndInsideAreNotAddressCharacters) {
+TEST(StreamingMasker, WideUnitsAroundAndInsideAreNotAddressCharacters) {
     const Addresses listed = {"ab@c.de"};
     EXPECT_EQ(Replaced<char16_t>(u"\u4e2dab@c.de\u3002", listed, MaskMode::FullMask),
               u"\u4e2dxx@x.de\u3002");
@@ -136,18 +130,33 @@ TEST(ReplaceOccurrences, WideUnitsAroundAndInsideAreNotAddressCharacters) {
 }
 
 TEST(AddressTable, KnowsItsSizeAndLongestAddress) {
-    const AddressTable table({"ab@c.de", "AB@C.DE", "abc@d.efg", "nope"}, MaskMode::FullMask);
+    const AddressTable table({"ab@c.de", "AB@C.DE", "abc@d.efg", "nope"});
     EXPECT_EQ(table.size(), 2u);
     EXPECT_EQ(table.LongestAddress(), 9u);
-    EXPECT_TRUE(AddressTable({}, MaskMode::FullMask).empty());
+    EXPECT_EQ(table.Addresses(), (Addresses{"ab@c.de", "abc@d.efg"}));
+    EXPECT_TRUE(AddressTable(Addresses{}).empty());
 }
 
-TEST(MaskText, ListsAndMasksAWholeText) {
-    std::string text = "From: <Ann@Example.com>\r\nCc: bob@x.org, ANN@example.COM.\r\n";
-    const MaskCounts counts = MaskText<char>(text, MaskMode::ShortMask);
-    EXPECT_EQ(text, "From: <A..@Example.com>\r\nCc: b..@x.org, A..@Example.com.\r\n");
+TEST(StreamingPasses, ListAndMaskAWholeText) {
+    const std::string text = "From: <Ann@Example.com>\r\nCc: bob@x.org, ANN@example.COM.\r\n";
+    samples::MaskCounts counts;
+    EXPECT_EQ(Masked(text, MaskMode::ShortMask, 0, &counts),
+              "From: <A..@Example.com>\r\nCc: b..@x.org, A..@Example.com.\r\n");
     EXPECT_EQ(counts.addresses, 2u);
     EXPECT_EQ(counts.occurrences, 3u);
+}
+
+// One table, filled by the first pass, serves both masks: masks are made as they are written.
+TEST(StreamingPasses, OneTableServesEitherMask) {
+    const std::string text = "Ann.Lee@Mail.Example.com ann.lee@mail.example.COM x@y.zz";
+    AddressTable table;
+    StreamingLister<char> lister(table);
+    lister.Feed(text);
+    lister.Finish();
+    EXPECT_EQ(samples::MaskWithTable(text, table, MaskMode::FullMask),
+              "xxxxxxx@xxxx.Example.com xxxxxxx@xxxx.Example.com x@x.zz");
+    EXPECT_EQ(samples::MaskWithTable(text, table, MaskMode::ShortMask),
+              "A......@Mail.Example.com A......@Mail.Example.com x@y.zz");
 }
 
 // True when the documented algorithm and ours may differ on this text: a listed address occurs
@@ -175,7 +184,10 @@ bool Entangled(const std::string& text, const Addresses& listed, bool shortMask)
     return false;
 }
 
-TEST(MaskText, AgreesWithTheDocumentedAlgorithmWhereNoAddressesEntangle) {
+// The differential test: the streaming passes, in chunks of every size, against the documented
+// algorithm done literally. Where addresses entangle the two may differ by design; the named
+// cases above cover those.
+TEST(StreamingPasses, AgreeWithTheDocumentedAlgorithmWhereNoAddressesEntangle) {
     std::mt19937 random(42);
     int compared = 0;
     constexpr int kTexts = 600;
@@ -186,9 +198,10 @@ TEST(MaskText, AgreesWithTheDocumentedAlgorithmWhereNoAddressesEntangle) {
             continue;
         }
         ++compared;
-        ASSERT_EQ(Masked(text, shortMask ? MaskMode::ShortMask : MaskMode::FullMask),
+        const std::size_t chunk = std::uniform_int_distribution<std::size_t>(0, 40)(random);
+        ASSERT_EQ(Masked(text, shortMask ? MaskMode::ShortMask : MaskMode::FullMask, chunk),
                   reference::MaskText(text, shortMask))
-            << text;
+            << text << " in chunks of " << chunk;
     }
     EXPECT_GT(compared, kTexts / 4);
 }
@@ -218,7 +231,7 @@ void CheckMaskingProperties(const std::basic_string<Unit>& original, MaskMode mo
     ASSERT_EQ(samples::FoldCase(again), samples::FoldCase(masked));
 }
 
-TEST(MaskText, KeepsItsPropertiesOnGeneratedTexts) {
+TEST(StreamingPasses, KeepTheirPropertiesOnGeneratedTexts) {
     std::mt19937 random(1234);
     for (int i = 0; i < 300; ++i) {
         const std::u32string text = samples::RandomText(random, 30);
@@ -230,33 +243,39 @@ TEST(MaskText, KeepsItsPropertiesOnGeneratedTexts) {
     }
 }
 
-// MaskText masks address tokens as it lists them and searches the other tokens after; it must
-// come to what listing first and replacing after gives.
+// Against the documented algorithm with the counts: every listed address counted once, every
+// occurrence once (none overlap where nothing entangles). In all three unit widths.
 template <CodeUnit Unit>
-void CheckMaskTextAgainstListThenReplace(const std::basic_string<Unit>& text, MaskMode mode) {
+void CheckAgainstReference(const std::string& text, MaskMode mode) {
+    const bool shortMask = mode == MaskMode::ShortMask;
     const Addresses listed = samples::Listed(text);
-    std::uint64_t replaced = 0;
-    const std::basic_string<Unit> expected = Replaced(text, listed, mode, &replaced);
-    std::basic_string<Unit> masked = text;
-    const MaskCounts counts = MaskText<Unit>(masked, mode);
-    ASSERT_EQ(masked, expected);
-    ASSERT_EQ(counts.occurrences, replaced);
+    ASSERT_FALSE(Entangled(text, listed, shortMask)) << text;
+    samples::MaskCounts counts;
+    const std::basic_string<Unit> masked = Masked(samples::Widen<Unit>(text), mode, 0, &counts);
+    ASSERT_EQ(masked, samples::Widen<Unit>(reference::MaskText(text, shortMask)));
+    ASSERT_EQ(counts.occurrences, samples::AllOccurrences(text, listed).size());
     ASSERT_EQ(counts.addresses, listed.size());
 }
 
-TEST(MaskText, ComesToWhatListingThenReplacingGives) {
+TEST(StreamingPasses, CountWhatTheyListAndReplace) {
     std::mt19937 random(77);
+    int compared = 0;
     for (int i = 0; i < 300; ++i) {
-        const std::u32string text = samples::RandomText(random, 30);
+        const std::string text = samples::Encode<char>(samples::RandomText(random, 30));
         const MaskMode mode = i % 2 == 0 ? MaskMode::FullMask : MaskMode::ShortMask;
-        SCOPED_TRACE(samples::Encode<char>(text));
-        CheckMaskTextAgainstListThenReplace(samples::Encode<char>(text), mode);
-        CheckMaskTextAgainstListThenReplace(samples::Encode<char16_t>(text), mode);
-        CheckMaskTextAgainstListThenReplace(samples::Encode<char32_t>(text), mode);
+        if (Entangled(text, samples::Listed(text), mode == MaskMode::ShortMask)) {
+            continue;
+        }
+        ++compared;
+        SCOPED_TRACE(text);
+        CheckAgainstReference<char>(text, mode);
+        CheckAgainstReference<char16_t>(text, mode);
+        CheckAgainstReference<char32_t>(text, mode);
     }
+    EXPECT_GT(compared, 50);
 }
 
-TEST(MaskText, ComesToWhatListingThenReplacingGivesOnLongTokens) {
+TEST(StreamingPasses, AgreeWithTheDocumentedAlgorithmOnLongTokens) {
     std::string glued;
     for (int i = 0; i < 40; ++i) {
         glued += i % 3 == 0 ? "john.smith@mails.com" : "Ann-Lee@Example.org";
@@ -265,11 +284,11 @@ TEST(MaskText, ComesToWhatListingThenReplacingGivesOnLongTokens) {
     const std::string text = "john.smith@mails.com ann-lee@example.org " + glued + " " + local +
                              "@x.com " + local + "+" + local + "@x.com " + std::string(600, '@') +
                              " " + glued + "..";
-    CheckMaskTextAgainstListThenReplace(text, MaskMode::FullMask);
-    CheckMaskTextAgainstListThenReplace(samples::Widen<char16_t>(text), MaskMode::ShortMask);
+    CheckAgainstReference<char>(text, MaskMode::FullMask);
+    CheckAgainstReference<char16_t>(text, MaskMode::ShortMask);
 }
 
-TEST(MaskText, BytesMaskAsTheirDecodedCharacters) {
+TEST(StreamingPasses, MaskBytesAsTheirDecodedCharacters) {
     std::mt19937 random(99);
     for (int i = 0; i < 300; ++i) {
         const std::u32string text = samples::RandomText(random, 30);

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/detail/address_store.h"
+#include "engine/detail/fold_hash.h"
 #include "reference_masker.h"
 #include "sample_texts.h"
+#include "unit_text.h"
 
 namespace veilmark {
 namespace {
@@ -17,37 +20,46 @@ using Addresses = std::vector<std::string>;
 
 template <CodeUnit Unit>
 Addresses Extract(const std::basic_string<Unit>& text) {
-    SeenAddresses seen;
+    AddressTable seen;
     return ExtractEmailToArray<Unit>(text, seen);
 }
 
-TEST(BlankPunctuation, BlanksExactlyTheTwentySevenCharacters) {
+// The scanner blanks 27 punctuation characters in its own copy of the text: each ends a token as
+// a delimiter does, every other character stays in the token, and the text itself keeps them.
+TEST(Scanner, BlanksExactlyTheTwentySevenCharactersInItsCopy) {
     const std::string blanked = ",!\"#$%&'()*/:;<=>?[\\]^`{|}~";
-    std::string text;
+    const std::string delimiters = "\n\t\r ";
+    const std::string localChars =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.";
     for (int c = 0; c < 256; ++c) {
-        text += static_cast<char>(c);
-    }
-    std::string expected = text;
-    for (char& c : expected) {
-        if (blanked.find(c) != std::string::npos) {
-            c = ' ';
+        const char unit = static_cast<char>(c);
+        const std::string text = std::string("a") + unit + "b@x.com";
+        Addresses expected;
+        if (blanked.find(unit) != std::string::npos || delimiters.find(unit) != std::string::npos) {
+            expected = {"b@x.com"};
+        } else if (localChars.find(unit) != std::string::npos) {
+            expected = {text};
         }
+        EXPECT_EQ(Extract(text), expected) << "character " << c;
+        EXPECT_EQ(
+            samples::Masked(text, MaskMode::ShortMask).substr(0, 2),
+            expected.size() == 1 && expected[0] == text ? std::string("a.") : text.substr(0, 2))
+            << "character " << c;
     }
-    BlankPunctuation<char>(text);
-    EXPECT_EQ(text, expected);
 
-    // A wide unit whose low byte is a blanked character is left alone.
-    std::u16string wide = u"a\u012cb,c";
-    BlankPunctuation<char16_t>(wide);
-    EXPECT_EQ(wide, u"a\u012cb c");
+    // A wide unit whose low byte is a blanked character is none.
+    EXPECT_EQ(Extract<char16_t>(u"a\u012cb@x.com"), Addresses{});
+    EXPECT_EQ(Extract<char16_t>(u"a,b@x.com"), Addresses{"b@x.com"});
 }
 
-TEST(SplitCandidates, CutsAtTheFourDelimitersAndKeepsRunsWithAtAndDot) {
-    const std::string text = "a@b.c\td@e.f\rg@h.i\nj@k.l m@n.o\fp@q.r\vs \xa0t@u.v x@y @. ..@";
-    const std::vector<std::string_view> expected = {
-        "a@b.c", "d@e.f", "g@h.i", "j@k.l", "m@n.o\fp@q.r\vs", "\xa0t@u.v", "@.", "..@"};
-    EXPECT_EQ(SplitCandidates<char>(text), expected);
-    EXPECT_TRUE(SplitCandidates<char>("  \n\n").empty());
+// Candidates are the runs between the four delimiters: a form feed, a vertical tab or a no-break
+// space is part of one.
+TEST(Scanner, CutsCandidatesAtTheFourDelimitersOnly) {
+    const std::string text =
+        "a@b.cc\td@e.ff\rg@h.ii\nj@k.ll m@n.oo\fp@q.rr\vs \xa0t@u.vv x@y @. ..@";
+    EXPECT_EQ(Extract(text), (Addresses{"a@b.cc", "d@e.ff", "g@h.ii", "j@k.ll"}));
+    EXPECT_EQ(Extract(std::string("m@n.oo\fp")), Addresses{});
+    EXPECT_EQ(Extract(std::string("  \n\n")), Addresses{});
 }
 
 struct ScanCase {
@@ -117,7 +129,7 @@ TEST(ExtractEmailToArray, WideUnitsAroundAnAddress) {
 }
 
 TEST(ExtractEmailToArray, LeavesOutWhatAnEarlierCallListed) {
-    SeenAddresses seen;
+    AddressTable seen;
     EXPECT_EQ(ExtractEmailToArray<char>("a@x.com b@x.com", seen),
               (Addresses{"a@x.com", "b@x.com"}));
     EXPECT_EQ(ExtractEmailToArray<char>("B@X.com c@x.com a@x.com c@x.com", seen),
@@ -129,23 +141,55 @@ TEST(ExtractEmailToArray, LeavesOutWhatAnEarlierCallListed) {
     EXPECT_EQ(ExtractEmailToArray<char>("a@x.com", seen), Addresses{"a@x.com"});
 }
 
-TEST(SeenAddresses, IgnoresLetterCaseOnly) {
-    SeenAddresses seen;
-    EXPECT_TRUE(seen.Insert("Ann@Example.com"));
-    EXPECT_FALSE(seen.Insert("ann@example.COM"));
-    EXPECT_TRUE(seen.Insert("ann@example.co"));
-    EXPECT_TRUE(seen.Insert("ann@example.com."));
-    EXPECT_TRUE(seen.Insert("\xc3\x89@x.com"));
-    EXPECT_TRUE(seen.Insert("\xc3\xa9@x.com"));
-    EXPECT_EQ(seen.size(), 5u);
+// The one store of addresses, under both passes: keys equal but for ASCII letter case are one.
+TEST(AddressStore, IgnoresLetterCaseOnly) {
+    detail::AddressStore store;
+    const auto insert = [&](std::string_view key) {
+        return store.Insert(key, detail::FoldedHash(key)).second;
+    };
+    const auto contains = [&](std::string_view key) {
+        return store.Find(key, detail::FoldedHash(key)) != nullptr;
+    };
+    EXPECT_TRUE(insert("Ann@Example.com"));
+    EXPECT_FALSE(insert("ann@example.COM"));
+    EXPECT_TRUE(insert("ann@example.co"));
+    EXPECT_TRUE(insert("ann@example.com."));
+    EXPECT_TRUE(insert("\xc3\x89@x.com"));
+    EXPECT_TRUE(insert("\xc3\xa9@x.com"));
+    EXPECT_EQ(store.size(), 5u);
     // Enough keys to make the table grow several times.
     for (int i = 0; i < 5000; ++i) {
-        EXPECT_TRUE(seen.Insert("u" + std::to_string(i) + "@x.com"));
+        EXPECT_TRUE(insert("u" + std::to_string(i) + "@x.com"));
     }
     for (int i = 0; i < 5000; ++i) {
-        EXPECT_TRUE(seen.Contains("U" + std::to_string(i) + "@X.com")) << i;
+        EXPECT_TRUE(contains("U" + std::to_string(i) + "@X.com")) << i;
     }
-    EXPECT_FALSE(seen.Contains("u5000@x.com"));
+    EXPECT_FALSE(contains("u5000@x.com"));
+    // Wide units never pass for their low byte.
+    const std::u16string wide = u"\u0141nn@example.com";
+    EXPECT_EQ(store.Find(std::u16string_view(wide), detail::FoldedHash(std::u16string_view(wide))),
+              nullptr);
+    // Each kept once, as first spelled, in order.
+    std::vector<std::string> spelled;
+    store.ForEach(
+        [&](const char* entry) { spelled.emplace_back(detail::AddressStore::Spelling(entry)); });
+    ASSERT_EQ(spelled.size(), 5005u);
+    EXPECT_EQ(spelled[0], "Ann@Example.com");
+    EXPECT_EQ(spelled[5004], "u4999@x.com");
+}
+
+TEST(AddressTable, TakesAddressesOnlyAndIgnoresLetterCase) {
+    AddressTable table;
+    EXPECT_TRUE(table.Insert("Ann@Example.com"));
+    EXPECT_FALSE(table.Insert("ann@example.COM"));
+    EXPECT_TRUE(table.Insert("ann@example.co"));
+    EXPECT_FALSE(table.Insert("ann@example.com."));
+    EXPECT_FALSE(table.Insert("\xc3\x89@x.com"));
+    EXPECT_TRUE(table.Contains("ANN@EXAMPLE.COM"));
+    EXPECT_EQ(table.Addresses(), (Addresses{"Ann@Example.com", "ann@example.co"}));
+    table.Clear();
+    EXPECT_TRUE(table.empty());
+    EXPECT_FALSE(table.Contains("ann@example.co"));
 }
 
 TEST(ExtractEmailToArray, AgreesWithTheReferenceOnGeneratedTexts) {

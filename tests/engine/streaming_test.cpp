@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/text_masker.h"
+#include "engine/address_table.h"
+#include "engine/scanner.h"
+#include "engine/streaming_lister.h"
+#include "engine/streaming_masker.h"
 #include "sample_texts.h"
 #include "unit_text.h"
 
@@ -26,17 +29,20 @@ std::vector<std::pair<const char*, Chunking>> Chunkings(std::mt19937& random) {
              [&random] { return std::uniform_int_distribution<std::size_t>(0, 90)(random); }}};
 }
 
+// The addresses the lister adds to seen, in order.
 template <CodeUnit Unit>
 Addresses ListInChunks(const std::basic_string<Unit>& text, const Chunking& next,
-                       SeenAddresses& seen) {
-    Addresses found;
-    StreamingLister<Unit> lister(seen, found);
+                       AddressTable& seen) {
+    const std::size_t before = seen.size();
+    StreamingLister<Unit> lister(seen);
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t size = std::min(next(), text.size() - at);
         lister.Feed(std::basic_string_view<Unit>(text).substr(at, size));
         at += size;
     }
     lister.Finish();
+    Addresses found = seen.Addresses();
+    found.erase(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(before));
     return found;
 }
 
@@ -57,8 +63,8 @@ template <CodeUnit Unit>
 std::basic_string<Unit> MaskInChunks(const std::basic_string<Unit>& text, const Addresses& listed,
                                      MaskMode mode, const Chunking& next,
                                      std::uint64_t* occurrences = nullptr) {
-    const AddressTable table(listed, mode);
-    StreamingMasker<Unit> masker(table);
+    const AddressTable table(listed);
+    StreamingMasker<Unit> masker(table, mode);
     std::basic_string<Unit> out;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t size = std::min(next(), text.size() - at);
@@ -73,19 +79,20 @@ std::basic_string<Unit> MaskInChunks(const std::basic_string<Unit>& text, const 
     return out;
 }
 
+// Chunk edges never change what is listed or masked: chunks of any size give what the whole text
+// in one chunk gives.
 template <CodeUnit Unit>
 void CheckStreamingAgainstWholeText(const std::basic_string<Unit>& text, const Chunking& chunking,
                                     MaskMode mode) {
-    SeenAddresses whole;
+    AddressTable whole;
     const Addresses expected = ExtractEmailToArray<Unit>(text, whole);
-    SeenAddresses seen;
+    AddressTable seen;
     const Addresses listed = ListInChunks(text, chunking, seen);
     ASSERT_EQ(listed, expected);
     ASSERT_EQ(seen.size(), whole.size());
 
-    const AddressTable table(listed, mode);
-    std::basic_string<Unit> replaced = text;
-    const std::uint64_t count = ReplaceOccurrences<Unit>(replaced, table);
+    std::uint64_t count = 0;
+    const std::basic_string<Unit> replaced = samples::MaskWithTable(text, seen, mode, 0, &count);
     std::uint64_t streamed = 0;
     ASSERT_EQ(MaskInChunks(text, listed, mode, chunking, &streamed), replaced);
     ASSERT_EQ(streamed, count);
@@ -117,7 +124,7 @@ TEST(Streaming, AnAddressCutAtEveryUnit) {
             first = false;
             return size;
         };
-        SeenAddresses seen;
+        AddressTable seen;
         EXPECT_EQ(ListInChunks(text, twoPieces, seen), listed) << cut;
         first = true;
         EXPECT_EQ(MaskInChunks(text, listed, MaskMode::FullMask, twoPieces), masked) << cut;
@@ -125,7 +132,7 @@ TEST(Streaming, AnAddressCutAtEveryUnit) {
 }
 
 TEST(Streaming, ListerLeavesOutWhatTheSeenSetHolds) {
-    SeenAddresses seen;
+    AddressTable seen;
     seen.Insert("BOB@x.com");
     const Chunking three = [] { return std::size_t{3}; };
     EXPECT_EQ(ListInChunks(std::string("bob@x.com ann@x.com bob@x.com"), three, seen),
@@ -138,7 +145,7 @@ TEST(Streaming, LongTokensAcrossManyChunks) {
                              std::string(5000, '@') + " ." + local + "@x.com";
     const Chunking chunk = [] { return std::size_t{64}; };
     CheckStreamingAgainstWholeText(text, chunk, MaskMode::FullMask);
-    SeenAddresses seen;
+    AddressTable seen;
     EXPECT_EQ(ListInChunks(text, chunk, seen), Addresses{local + "@x.com"});
 }
 
@@ -170,16 +177,19 @@ TEST(Streaming, ManyAddressesPerChunk) {
     }
 }
 
-TEST(Streaming, MaskerGivesWhatReplacementGivesForAnyList) {
+TEST(Streaming, MaskerGivesWhatOneChunkGivesForAnyList) {
     // Addresses that overlap, nest, carry brackets, and stand among many "@"s.
     const Addresses listed = {"ab@c.de", "de.f@g.hi", "b@c.de.fg", "xy@[10.0.0.1]", "a@a.aa"};
-    const AddressTable table(listed, MaskMode::FullMask);
+    const AddressTable table(listed);
     const std::string text =
         "ab@c.de.f@g.hi ab@c.de.fg @@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@ "
         "a@a@a@a@a@a@a@a@a@a.aa xy@[10.0.0.1] xy@[10.0.0.1]] " +
         std::string(40, '@') + "b@c.de.fgab@c.de";
-    std::string replaced = text;
-    ReplaceOccurrences<char>(replaced, table);
+    const std::string replaced = samples::MaskWithTable(text, table, MaskMode::FullMask);
+    EXPECT_EQ(replaced,
+              "xx@x.de.f@g.hi xx@x.de.fg @@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@ "
+              "a@a@a@a@a@a@a@a@x@x.aa xx@xxx.0.0.1] xx@xxx.0.0.1]] " +
+                  std::string(40, '@') + "x@x.de.fgxx@x.de");
     std::mt19937 random(8);
     for (const auto& [name, chunking] : Chunkings(random)) {
         EXPECT_EQ(MaskInChunks(text, listed, MaskMode::FullMask, chunking), replaced) << name;
@@ -190,6 +200,23 @@ TEST(Streaming, NothingListedPassesTextThrough) {
     const Chunking chunk = [] { return std::size_t{5}; };
     const std::u16string text = u"a@b.cd \u00e9 nothing listed";
     EXPECT_EQ(MaskInChunks(text, {}, MaskMode::FullMask, chunk), text);
+}
+
+// A run lists and masks one file after another with one table, emptied in between; the indexes
+// that the full search builds on first need are built again for the next file's addresses.
+TEST(Streaming, ATableClearedServesTheNextText) {
+    const Chunking chunk = [] { return std::size_t{4}; };
+    AddressTable table;
+    // "qab@c.de+" is no address; the full search finds "ab@c.de" in it.
+    const std::string first = "ab@c.de zzz@c.de qab@c.de+";
+    EXPECT_EQ(ListInChunks(first, chunk, table), (Addresses{"ab@c.de", "zzz@c.de"}));
+    EXPECT_EQ(samples::MaskWithTable(first, table, MaskMode::FullMask, 4),
+              "xx@x.de xxx@x.de qxx@x.de+");
+    table.Clear();
+    const std::string second = "cd@e.fg zzz@e.fg qcd@e.fg+ qab@c.de+";
+    EXPECT_EQ(ListInChunks(second, chunk, table), (Addresses{"cd@e.fg", "zzz@e.fg"}));
+    EXPECT_EQ(samples::MaskWithTable(second, table, MaskMode::FullMask, 4),
+              "xx@x.fg xxx@x.fg qxx@x.fg+ qab@c.de+");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/char_class.h"
 #include "engine/code_units.h"
+#include "engine/detail/char_class.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/address_table_impl.h"
-#include "engine/char_class.h"
-#include "engine/find_unit.h"
-#include "engine/fold_hash.h"
-#include "engine/unit_classes.h"
-#include "engine/write_mask.h"
+#include "engine/detail/address_table.h"
+#include "engine/detail/char_class.h"
+#include "engine/detail/find_unit.h"
+#include "engine/detail/fold_hash.h"
+#include "engine/detail/unit_classes.h"
+#include "engine/detail/write_mask.h"
 
 namespace veilmark::detail {
 
@@ -31,13 +31,12 @@ enum class Finding { kNone, kFound, kNeedMore };
 template <CodeUnit Unit>
 class OccurrenceFinder {
 public:
-    explicit OccurrenceFinder(const AddressTable::Impl& table)
-        : table_(&table), base_(Keys().base) {}
+    OccurrenceFinder(const AddressTable::Impl& table, bool shortMask)
+        : table_(&table), base_(Keys().base), shortMask_(shortMask) {}
 
     // Masks an occurrence that At found.
     void Mask(Unit* data, const Occurrence& occurrence) const {
-        CopyMask(data + occurrence.begin, FoldedKeySet::Companion(occurrence.address),
-                 occurrence.end - occurrence.begin);
+        WriteMask(data + occurrence.begin, AddressStore::Spelling(occurrence.address), shortMask_);
     }
 
     // Of the occurrences that hold the "@" at data[at] and start at or after floor, the one
@@ -76,7 +75,7 @@ public:
                 --begin;
             }
         }
-        const std::uint32_t longestLocal = table.localAtMost[at - begin];
+        const std::size_t longestLocal = table.localLengths.LongestAtMost(at - begin);
         if (longestLocal == 0) {
             return Finding::kNone;
         }
@@ -97,14 +96,14 @@ public:
         while (domainRun > 0 && Is(data[at + domainRun], U'.')) {
             --domainRun;
         }
-        const std::uint32_t longestDomain = table.domainAtMost[domainRun];
+        const std::size_t longestDomain = table.domainLengths.LongestAtMost(domainRun);
         if (longestDomain == 0) {
             return Finding::kNone;
         }
         if (ProbeWhole(data, at, longestLocal, longestDomain, found)) {
             return Finding::kFound;
         }
-        const std::uint32_t shorterDomain = table.domainAtMost[longestDomain - 1];
+        const std::size_t shorterDomain = table.domainLengths.LongestAtMost(longestDomain - 1);
         if (shorterDomain != 0 && ProbeWhole(data, at, longestLocal, shorterDomain, found)) {
             return Finding::kFound;
         }
@@ -173,7 +172,6 @@ private:
     struct DomainStart {
         std::size_t length;
         std::uint64_t hash;
-        std::uint32_t number;
         Listed listed;
     };
 
@@ -211,7 +209,7 @@ private:
             }
             hash = AddMod(hash, MulMod(FoldedValue(unit), power));
             power = MulMod(power, base_);
-            if (table.isLocalLength[length]) {
+            if (table.localLengths.Has(length)) {
                 locals_.push_back({length, hash});
             }
         }
@@ -223,29 +221,28 @@ private:
                 break;
             }
             hash = AddMod(MulMod(hash, base_), FoldedValue(unit));
-            if (table.isDomainLength[length]) {
-                domains_.push_back({length, hash, 0, kUnknown});
+            if (table.domainLengths.Has(length)) {
+                domains_.push_back({length, hash, kUnknown});
             }
         }
         for (auto local = locals_.rbegin(); local != locals_.rend(); ++local) {
-            const std::uint32_t localNumber = parts.locals.Find(
-                std::basic_string_view<Unit>(data + at - local->length, local->length),
-                local->hash);
-            if (localNumber == PartIndex::kAbsent) {
+            if (!parts.locals.Contains(
+                    table.addresses,
+                    std::basic_string_view<Unit>(data + at - local->length, local->length),
+                    local->hash)) {
                 continue;
             }
             for (auto domain = domains_.rbegin(); domain != domains_.rend(); ++domain) {
                 if (domain->listed == kUnknown) {
-                    domain->number = parts.domains.Find(
-                        std::basic_string_view<Unit>(data + at + 1, domain->length), domain->hash);
-                    domain->listed = domain->number == PartIndex::kAbsent ? kNo : kYes;
+                    domain->listed = parts.domains.Contains(table.addresses,
+                                                            std::basic_string_view<Unit>(
+                                                                data + at + 1, domain->length),
+                                                            domain->hash)
+                                         ? kYes
+                                         : kNo;
                 }
-                if (domain->listed == kNo) {
-                    continue;
-                }
-                const char* entry = parts.pairs.Find(localNumber, domain->number);
-                if (entry != nullptr) {
-                    found = {at - local->length, at + 1 + domain->length, entry};
+                if (domain->listed == kYes && parts.pairs.MayHold(local->hash, domain->hash) &&
+                    ProbeWhole(data, at, local->length, domain->length, found)) {
                     return true;
                 }
             }
@@ -255,6 +252,7 @@ private:
 
     const AddressTable::Impl* table_;
     std::uint64_t base_;
+    bool shortMask_;
     std::vector<LocalEnd> locals_;
     std::vector<DomainStart> domains_;
 };

@@ -11,28 +11,29 @@
 namespace veilmark::detail {
 
 // Bytes appended in blocks that never move: growing copies nothing, and memory is touched only
-// as it is filled. Each piece is known by a reference of block number and position.
+// as it is filled. Each piece is known by a 32-bit reference of block number and position, so
+// that an index of pieces costs four bytes a piece.
 class BlockArena {
 public:
     static constexpr int kPositionBits = 20;
-    static constexpr int kReferenceBits = 40;
+    static constexpr int kReferenceBits = 32;
 
     // Room for size bytes, all in one block: its reference and where to write them.
-    std::pair<std::uint64_t, char*> Append(std::size_t size) {
+    std::pair<std::uint32_t, char*> Append(std::size_t size) {
         if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < size) {
             AddBlock(size);
         }
         Block& block = blocks_.back();
-        const std::uint64_t reference =
-            (std::uint64_t{blocks_.size() - 1} << kPositionBits) | block.used;
+        const auto reference =
+            static_cast<std::uint32_t>(((blocks_.size() - 1) << kPositionBits) | block.used);
         char* place = block.data.get() + block.used;
         block.used += size;
         return {reference, place};
     }
 
-    const char* At(std::uint64_t reference) const {
+    const char* At(std::uint32_t reference) const {
         return blocks_[reference >> kPositionBits].data.get() +
-               (reference & ((std::uint64_t{1} << kPositionBits) - 1));
+               (reference & ((std::uint32_t{1} << kPositionBits) - 1));
     }
 
     // Calls visit(reference, bytes) for every piece, in order of appending; size(bytes) says
@@ -43,7 +44,7 @@ public:
             const Block& block = blocks_[b];
             for (std::size_t position = 0; position < block.used;) {
                 const char* piece = block.data.get() + position;
-                visit((std::uint64_t{b} << kPositionBits) | position, piece);
+                visit(static_cast<std::uint32_t>((b << kPositionBits) | position), piece);
                 position += size(piece);
             }
         }
@@ -62,7 +63,8 @@ private:
     };
 
     void AddBlock(std::size_t size) {
-        if (blocks_.size() >= (std::size_t{1} << (kReferenceBits - kPositionBits))) {
+        // One less than all: a reference of all ones stays free, for an index to mean "none".
+        if (blocks_.size() + 1 >= (std::size_t{1} << (kReferenceBits - kPositionBits))) {
             throw std::length_error("too many addresses");
         }
         // Blocks grow to a megabyte; a piece larger than that gets a block of its own, full at

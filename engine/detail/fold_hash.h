@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/char_class.h"
 #include "engine/code_units.h"
+#include "engine/detail/char_class.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,4 +1,4 @@
-#include "engine/fold_hash.h"
+#include "engine/detail/fold_hash.h"
 
 #include <chrono>
 #include <random>

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "engine/char_class.h"
-#include "engine/find_unit.h"
-#include "engine/unit_classes.h"
+#include "engine/detail/char_class.h"
+#include "engine/detail/find_unit.h"
+#include "engine/detail/unit_classes.h"
 
 namespace veilmark::detail {
 
@@ -50,21 +50,15 @@ std::size_t LongDomainEnd(const Unit* data, std::size_t at, std::size_t end) {
     return lettersOnly && candidateEnd - labelStart >= 2 && labelStart > at + 2 ? candidateEnd : 0;
 }
 
-// The scanner's pass over a text. Blanking, splitting and the pattern test are fused: a blanked
+// The listing pass over a text. Blanking, splitting and the pattern test are fused: a blanked
 // character ends a token like a delimiter does, only tokens that hold an "@" can be candidates,
 // so only they are visited, and the walks that find a token's ends check the pattern on the way.
 // Brackets are blanked, so a token is an address exactly when it has the unbracketed form.
-// For each token that holds an "@", in order, the sink hears
-//   sink.Address(begin, end): the token less any final dot, [begin, end), is an address;
-//   sink.NoAddress(at, end, whole): the token whose first "@" is at `at` and which ends at `end`
-//     is none; whole is the token's start when it is a local part of the pattern, that "@" and
-//     domain units only (so that it fails on its dots or its last label), and kNoStart otherwise.
-// The text's last token must be complete: the text ends at a boundary unit or at the end of the
-// whole text.
-inline constexpr std::size_t kNoStart = ~std::size_t{0};
-
-template <CodeUnit Unit, class Sink>
-void ScanAddressTokens(std::basic_string_view<Unit> text, Sink& sink) {
+// Calls address(begin, end) for each token, in order, that less any final dot, [begin, end), is
+// an address. The text's last token must be complete: the text ends at a boundary unit or at the
+// end of the whole text.
+template <CodeUnit Unit, class OnAddress>
+void ScanAddressTokens(std::basic_string_view<Unit> text, OnAddress&& address) {
     const Unit* data = text.data();
     const std::size_t size = text.size();
     std::size_t cursor = 0;  // every token before it is done; data[cursor] is a boundary
@@ -96,18 +90,14 @@ void ScanAddressTokens(std::basic_string_view<Unit> text, Sink& sink) {
             end = DomainRunEnd(data, at + 1, size);
             candidateEnd = valid ? LongDomainEnd(data, at, end) : 0;
         }
-        std::size_t whole = valid ? begin : kNoStart;
         if (end < size && !IsBoundary(data[end])) {
             // The token goes on with something no address holds.
             end = BoundaryAt(data, end, size);
             candidateEnd = 0;
-            whole = kNoStart;
         }
         cursor = end;
         if (candidateEnd != 0) {
-            sink.Address(begin, candidateEnd);
-        } else {
-            sink.NoAddress(at, end, whole);
+            address(begin, candidateEnd);
         }
     }
 }

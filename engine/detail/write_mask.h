@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/char_class.h"
 #include "engine/code_units.h"
+#include "engine/detail/char_class.h"
 
 namespace veilmark::detail {
 
@@ -77,6 +77,27 @@ void CopyMask(Unit* target, const char* mask, std::size_t length) {
         for (std::size_t i = 0; i < length; ++i) {
             target[i] = static_cast<Unit>(static_cast<unsigned char>(mask[i]));
         }
+    }
+}
+
+// Writes the mask of a listed address, spelled as listed, over an occurrence of it. Bytes take
+// the spelling whole and then hide what the mask hides, which beats deciding unit by unit.
+template <CodeUnit Unit>
+void WriteMask(Unit* target, std::string_view address, bool shortMask) {
+    if constexpr (sizeof(Unit) == 1) {
+        CopyMask(target, address.data(), address.size());
+        const std::size_t size = address.size();
+        std::size_t i = shortMask ? 1 : 0;
+        for (; i < size && address[i] != '@'; ++i) {
+            target[i] = shortMask ? '.' : 'x';
+        }
+        if (!shortMask) {
+            for (++i; i < size && address[i] != '.'; ++i) {
+                target[i] = 'x';
+            }
+        }
+    } else {
+        PutMask(target, address, shortMask);
     }
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/address_table.h"
+#include "engine/code_units.h"
+#include "engine/mask.h"
+
+namespace veilmark {
+
+// Second pass over a text that arrives in chunks: replaces every occurrence (ASCII letter case
+// ignored) of an address of the table by the mask of the address as listed. Where occurrences
+// overlap, the one that starts first wins, and of those starting at the same unit the longest;
+// chunk edges never change the result. Each call returns the units that can no longer change,
+// valid until the next call. Between calls it holds back at most the longest listed local part
+// plus the longest listed domain plus one unit (never twice the longest address), and during a
+// call one chunk more. The table must not change while a masker uses it.
+template <CodeUnit Unit>
+class StreamingMasker {
+public:
+    StreamingMasker(const AddressTable& table, MaskMode mode);
+    std::basic_string_view<Unit> Feed(std::basic_string_view<Unit> chunk);
+    std::basic_string_view<Unit> Finish();
+    std::uint64_t Occurrences() const { return occurrences_; }
+
+private:
+    void DropEmitted();
+    std::basic_string_view<Unit> Advance(bool complete);
+
+    const AddressTable* table_;
+    bool shortMask_;
+    std::basic_string<Unit> buffer_;
+    std::size_t emitted_ = 0;  // buffer_'s leading units handed out by the last call
+    std::size_t floor_ = 0;    // the end of the last occurrence replaced, in buffer_
+    std::size_t cursor_ = 0;   // every "@" before it in buffer_ is decided
+    std::uint64_t occurrences_ = 0;
+};
+
+}  // namespace veilmark
