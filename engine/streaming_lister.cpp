@@ -1,5 +1,7 @@
 #include "engine/streaming_lister.h"
 
+#include <utility>
+
 #include "engine/detail/address_table.h"
 #include "engine/detail/char_class.h"
 #include "engine/detail/fold_hash.h"
@@ -54,6 +56,12 @@ StreamingLister<Unit>::StreamingLister(AddressTable& table, Reporter& reporter)
     : table_(&table), reporter_(&reporter) {}
 
 template <CodeUnit Unit>
+void StreamingLister<Unit>::CarryAtMost(std::size_t units, UnitSource source) {
+    carryLimit_ = units;
+    source_ = std::move(source);
+}
+
+template <CodeUnit Unit>
 void StreamingLister<Unit>::Feed(std::basic_string_view<Unit> chunk) {
     TokenLister<Unit> lister(*table_, *reporter_);
     const std::size_t size = chunk.size();
@@ -64,11 +72,10 @@ void StreamingLister<Unit>::Feed(std::basic_string_view<Unit> chunk) {
             ExtendCarry(chunk.substr(0, end));
         }
         if (end == size) {
+            fed_ += size;
             return;
         }
-        if (carryAlive_) {
-            lister.Candidate(carry_);
-        }
+        ListCarry();
         EndCarry();
         begin = end;
     }
@@ -79,23 +86,26 @@ void StreamingLister<Unit>::Feed(std::basic_string_view<Unit> chunk) {
     }
     lister.ScanTokens(chunk.substr(begin, lastBoundary - begin));
     if (lastBoundary < size) {
-        StartCarry(chunk.substr(lastBoundary));
+        StartCarry(chunk.substr(lastBoundary), fed_ + lastBoundary);
     }
+    fed_ += size;
 }
 
 template <CodeUnit Unit>
 void StreamingLister<Unit>::Finish() {
-    if (inToken_ && carryAlive_) {
-        TokenLister<Unit>(*table_, *reporter_).Candidate(carry_);
-    }
+    ListCarry();
     EndCarry();
 }
 
 template <CodeUnit Unit>
-void StreamingLister<Unit>::StartCarry(std::basic_string_view<Unit> part) {
+void StreamingLister<Unit>::StartCarry(std::basic_string_view<Unit> part, std::uint64_t offset) {
     inToken_ = true;
     carryAlive_ = true;
     carryHasAt_ = false;
+    carryKept_ = true;
+    carryStart_ = offset;
+    carryLength_ = 0;
+    shape_ = beforeLastDot_ = DomainShape{};
     carry_.clear();
     ExtendCarry(part);
 }
@@ -104,27 +114,77 @@ template <CodeUnit Unit>
 void StreamingLister<Unit>::ExtendCarry(std::basic_string_view<Unit> part) {
     // Only a token shaped like an address, with at most a final dot after it, can pass the
     // pattern; anything else is dropped at once instead of being carried to its end.
-    std::size_t position = carry_.size();
     for (Unit unit : part) {
         bool fits;
         if (detail::Is(unit, U'@')) {
-            fits = !carryHasAt_ && position > 0;
+            fits = !carryHasAt_ && carryLength_ > 0;
             carryHasAt_ = true;
-        } else if (position == 0) {
+        } else if (carryLength_ == 0) {
             fits = detail::HasClass(unit, detail::kLocalFirst);
         } else if (!carryHasAt_) {
             fits = detail::HasClass(unit, detail::kLocalChar);
+        } else if (detail::Is(unit, U'.')) {
+            fits = true;
+            beforeLastDot_ = shape_;
+            shape_.emptyLabel = shape_.emptyLabel || shape_.label == 0;
+            ++shape_.dots;
+            shape_.label = 0;
+            shape_.letters = true;
         } else {
-            fits = detail::HasClass(unit, detail::kLabelChar) || detail::Is(unit, U'.');
+            fits = detail::HasClass(unit, detail::kLabelChar);
+            ++shape_.label;
+            shape_.letters = shape_.letters && detail::HasClass(unit, detail::kLetter);
         }
         if (!fits) {
             carryAlive_ = false;
+            carryKept_ = false;
             carry_.clear();
             return;
         }
-        ++position;
+        ++carryLength_;
+        lastUnit_ = unit;
     }
-    carry_.append(part);
+    if (carryKept_ && source_ && carry_.size() + part.size() > carryLimit_) {
+        carryKept_ = false;
+        digest_ = detail::FoldedHasher();
+        digest_.Add(std::basic_string_view<Unit>(carry_));
+        std::basic_string<Unit>().swap(carry_);
+    }
+    if (carryKept_) {
+        carry_.append(part);
+    } else {
+        digest_.Add(part);
+    }
+}
+
+// What the pattern asks of a domain, less one final dot: labels of one unit or more, at least
+// two, the last of two letters or more.
+template <CodeUnit Unit>
+bool StreamingLister<Unit>::CarryIsAddress() const {
+    if (!carryAlive_ || !carryHasAt_) {
+        return false;
+    }
+    const DomainShape& shape = detail::Is(lastUnit_, U'.') ? beforeLastDot_ : shape_;
+    return !shape.emptyLabel && shape.dots > 0 && shape.label >= 2 && shape.letters;
+}
+
+template <CodeUnit Unit>
+void StreamingLister<Unit>::ListCarry() {
+    if (!inToken_ || !carryAlive_) {
+        return;
+    }
+    TokenLister<Unit> lister(*table_, *reporter_);
+    if (carryKept_) {
+        lister.Candidate(carry_);
+    } else if (CarryIsAddress()) {
+        const std::basic_string<Unit> token =
+            source_(carryStart_, static_cast<std::size_t>(carryLength_));
+        if (token.size() != carryLength_ ||
+            detail::FoldedHash(std::basic_string_view<Unit>(token)) != digest_.Value()) {
+            throw TextChanged();
+        }
+        lister.Candidate(token);
+    }
 }
 
 template <CodeUnit Unit>
@@ -132,6 +192,7 @@ void StreamingLister<Unit>::EndCarry() {
     inToken_ = false;
     carryAlive_ = false;
     carryHasAt_ = false;
+    carryKept_ = false;
     if (carry_.capacity() > kCarryCapacityKept) {
         std::basic_string<Unit>().swap(carry_);
     } else {

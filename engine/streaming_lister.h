@@ -1,13 +1,22 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "engine/address_table.h"
 #include "engine/code_units.h"
+#include "engine/detail/fold_hash.h"
 #include "engine/error_report.h"
 
 namespace veilmark {
+
+// A token read again differs from the token as it was first read.
+struct TextChanged : std::runtime_error {
+    TextChanged() : std::runtime_error("the text changed while it was being listed") {}
+};
 
 // First pass over a text that arrives in chunks: adds its addresses to the table in order of
 // first appearance, each spelled as there, whatever the chunk edges. Addresses the table holds
@@ -15,23 +24,58 @@ namespace veilmark {
 template <CodeUnit Unit>
 class StreamingLister {
 public:
+    // The units [offset, offset + count) of the text fed so far, offsets counted from its first
+    // unit; each call asks for a later offset than the one before.
+    using UnitSource =
+        std::function<std::basic_string<Unit>(std::uint64_t offset, std::size_t count)>;
+
     explicit StreamingLister(AddressTable& table, Reporter& reporter = DiscardReports());
+
+    // Keeps at most units of an unfinished token across chunks: a longer token is followed by
+    // its place, shape and digest only, and read again from source when it ends as an address;
+    // Feed and Finish throw TextChanged when what comes back is not what was fed. Without this,
+    // a token is kept whole for as long as it can still become an address.
+    void CarryAtMost(std::size_t units, UnitSource source);
+
     void Feed(std::basic_string_view<Unit> chunk);
     void Finish();
 
+    // The units held for an unfinished token.
+    std::size_t CarriedUnits() const { return carry_.capacity(); }
+
 private:
-    void StartCarry(std::basic_string_view<Unit> part);
+    // The domain of a carried token so far, enough to tell whether it ends as an address.
+    struct DomainShape {
+        std::uint64_t dots = 0;
+        std::uint64_t label = 0;  // units of the label going on
+        bool emptyLabel = false;  // a label ended with no units
+        bool letters = true;      // the label going on is letters only
+    };
+
+    void StartCarry(std::basic_string_view<Unit> part, std::uint64_t offset);
     void ExtendCarry(std::basic_string_view<Unit> part);
+    bool CarryIsAddress() const;
+    void ListCarry();
     void EndCarry();
 
     AddressTable* table_;
     Reporter* reporter_;
-    // The unfinished token at the end of the last chunk, kept only while it can still become an
-    // address: units of a local part, one "@", units of a domain.
+    std::size_t carryLimit_ = ~std::size_t{0};
+    UnitSource source_;
+    std::uint64_t fed_ = 0;  // units fed before the current chunk
+    // The unfinished token at the end of the last chunk, followed only while it can still become
+    // an address: units of a local part, one "@", units of a domain.
     std::basic_string<Unit> carry_;
-    bool inToken_ = false;     // the last chunk ended inside a token
-    bool carryAlive_ = false;  // carry_ holds that token whole
+    std::uint64_t carryStart_ = 0;   // its offset in the text
+    std::uint64_t carryLength_ = 0;  // its units so far
+    bool carryKept_ = false;         // carry_ holds them all
+    detail::FoldedHasher digest_;    // of them all, once they are not kept
+    bool inToken_ = false;           // the last chunk ended inside a token
+    bool carryAlive_ = false;        // that token can still become an address
     bool carryHasAt_ = false;
+    Unit lastUnit_{};
+    DomainShape shape_;
+    DomainShape beforeLastDot_;  // the shape without the last dot, which may end a sentence
 };
 
 }  // namespace veilmark

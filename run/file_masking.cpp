@@ -12,11 +12,15 @@
 #include "run/read_ahead.h"
 #include "run/same_file.h"
 #include "run/temporary_file.h"
+#include "run/token_rereader.h"
 
 namespace veilmark {
 namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
+// The listing pass carries a token across chunks whole up to this many units; a longer one is
+// read again from the file when it ends as an address, so a token costs no memory by its length.
+constexpr std::size_t kCarriedTokenUnits = std::size_t{1} << 20;
 
 std::unique_ptr<TextWriter> OpenTextWriter(const std::string& path, TextFormat format) {
     return std::make_unique<TextWriter>(path, format);
@@ -87,13 +91,21 @@ void FileMasking::ThrowIfStopped() const {
 template <CodeUnit Unit>
 void FileMasking::ListPass() {
     StreamingLister<Unit> lister(addresses_, *engineReporter_);
+    TokenRereader<Unit> rereader(input_, chunkUnits_);
+    lister.CarryAtMost(kCarriedTokenUnits, [&](std::uint64_t offset, std::size_t count) {
+        return rereader.Read(offset, count);
+    });
     ReadAhead<Unit> chunks(reader_, chunkUnits_);
     std::basic_string<Unit> chunk;
-    for (ThrowIfStopped(); chunks.Next(chunk); ThrowIfStopped()) {
-        listedUnits_ += chunk.size();
-        lister.Feed(chunk);
+    try {
+        for (ThrowIfStopped(); chunks.Next(chunk); ThrowIfStopped()) {
+            listedUnits_ += chunk.size();
+            lister.Feed(chunk);
+        }
+        lister.Finish();
+    } catch (const TextChanged&) {
+        ThrowInputChanged(input_);
     }
-    lister.Finish();
 }
 
 void FileMasking::ListAddresses() {

@@ -119,6 +119,42 @@ std::uint64_t FoldedHash(std::basic_string_view<Unit> text) {
     return FoldedProduct(state ^ keys.mix2, size ^ keys.seed);
 }
 
+// FoldedHash of a text that arrives in pieces: Value() is FoldedHash of all the pieces together.
+class FoldedHasher {
+public:
+    FoldedHasher() : state_(Keys().seed) {}
+
+    template <CodeUnit Unit>
+    void Add(std::basic_string_view<Unit> part) {
+        const HashKeys& keys = Keys();
+        for (Unit unit : part) {
+            // FoldedHash takes wide units by their low byte too.
+            pending_[pendingCount_++] = static_cast<char>(static_cast<std::uint8_t>(unit));
+            if (pendingCount_ == 16) {
+                state_ = FoldedProduct(FoldWord(LoadBytes(pending_, 8)) ^ keys.mix1,
+                                       FoldWord(LoadBytes(pending_ + 8, 8)) ^ state_);
+                pendingCount_ = 0;
+            }
+        }
+        size_ += part.size();
+    }
+
+    std::uint64_t Value() const {
+        const HashKeys& keys = Keys();
+        const std::size_t rest = pendingCount_;
+        const std::uint64_t first = FoldWord(LoadBytes(pending_, rest < 8 ? rest : 8));
+        const std::uint64_t second = rest > 8 ? FoldWord(LoadBytes(pending_ + 8, rest - 8)) : 0;
+        const std::uint64_t state = FoldedProduct(first ^ keys.mix1, second ^ state_);
+        return FoldedProduct(state ^ keys.mix2, size_ ^ keys.seed);
+    }
+
+private:
+    std::uint64_t state_;
+    std::uint64_t size_ = 0;
+    char pending_[16] = {};
+    std::size_t pendingCount_ = 0;
+};
+
 // The rolling hash: a polynomial modulo the prime 2^61 - 1 at a secret base. It grows by one
 // unit at either end in constant time, which the replacement's walks away from an "@" rely on.
 inline constexpr std::uint64_t kRollingModulus = (std::uint64_t{1} << 61) - 1;

@@ -202,6 +202,90 @@ TEST(Streaming, NothingListedPassesTextThrough) {
     EXPECT_EQ(MaskInChunks(text, {}, MaskMode::FullMask, chunk), text);
 }
 
+// A lister that keeps at most limit units of a token and reads longer ones again from the text
+// itself; checks that it asks for later places each time and keeps its bound.
+template <CodeUnit Unit>
+Addresses ListReadingAgain(const std::basic_string<Unit>& text, const Chunking& next,
+                           std::size_t limit, int* readsAgain = nullptr) {
+    AddressTable table;
+    StreamingLister<Unit> lister(table);
+    std::uint64_t lastOffset = 0;
+    bool first = true;
+    int reads = 0;
+    lister.CarryAtMost(limit, [&](std::uint64_t offset, std::size_t count) {
+        EXPECT_TRUE(first || offset > lastOffset) << offset;
+        first = false;
+        lastOffset = offset;
+        ++reads;
+        return text.substr(static_cast<std::size_t>(offset), count);
+    });
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t size = std::min(next(), text.size() - at);
+        lister.Feed(std::basic_string_view<Unit>(text).substr(at, size));
+        at += size;
+        EXPECT_LE(lister.CarriedUnits(), std::max<std::size_t>(2 * limit, 64 << 10));
+    }
+    lister.Finish();
+    if (readsAgain != nullptr) {
+        *readsAgain = reads;
+    }
+    return table.Addresses();
+}
+
+// Tokens longer than the lister keeps: letters without end, addresses with long parts, with a
+// sentence's full stop, ones the pattern rejects only at their end or on the way.
+TEST(Streaming, LongTokensReadAgainListWhatTheWholeTextLists) {
+    const std::string local(5000, 'a');
+    const std::string text = "a@b.cd " + std::string(20000, 'q') + " " + local + "@x.com " + local +
+                             "@mail.x.com. " + local + "@x.c " + local + "@x..com " + local + "+" +
+                             local + "@x.com " + local + "@" + local + ".org " + local +
+                             "@x.com@y.com k" + local + "@x.com";
+    const Chunking chunk = [] { return std::size_t{64}; };
+    AddressTable whole;
+    const Addresses expected = ExtractEmailToArray<char>(text, whole);
+    ASSERT_EQ(expected.size(), 5u);
+    int reads = 0;
+    EXPECT_EQ(ListReadingAgain(text, chunk, 100, &reads), expected);
+    // Only the tokens that are addresses are read again.
+    EXPECT_EQ(reads, 4);
+    EXPECT_EQ(ListReadingAgain(samples::Widen<char16_t>(text), chunk, 100), expected);
+
+    // A token that comes back other than it was fed is a failure, not a guess.
+    AddressTable table;
+    StreamingLister<char> lister(table);
+    lister.CarryAtMost(100, [&](std::uint64_t offset, std::size_t count) {
+        std::string token = text.substr(static_cast<std::size_t>(offset), count);
+        token[10] = 'b';
+        return token;
+    });
+    const std::string_view view(text);
+    EXPECT_THROW(
+        {
+            for (std::size_t at = 0; at < view.size(); at += 64) {
+                lister.Feed(view.substr(at, 64));
+            }
+            lister.Finish();
+        },
+        TextChanged);
+}
+
+TEST(Streaming, TokensReadAgainAtAnyLimitListWhatTheWholeTextLists) {
+    std::mt19937 random(23);
+    for (const auto& [name, chunking] : Chunkings(random)) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 60; ++i) {
+            const std::u32string text = samples::RandomText(random, 25);
+            const std::size_t limit = std::uniform_int_distribution<std::size_t>(0, 12)(random);
+            SCOPED_TRACE(samples::Encode<char>(text));
+            AddressTable whole;
+            const Addresses expected = ExtractEmailToArray<char32_t>(text, whole);
+            ASSERT_EQ(ListReadingAgain(samples::Encode<char>(text), chunking, limit), expected);
+            ASSERT_EQ(ListReadingAgain(samples::Encode<char16_t>(text), chunking, limit), expected);
+            ASSERT_EQ(ListReadingAgain(std::u32string(text), chunking, limit), expected);
+        }
+    }
+}
+
 // A run lists and masks one file after another with one table, emptied in between; the indexes
 // that the full search builds on first need are built again for the next file's addresses.
 TEST(Streaming, ATableClearedServesTheNextText) {

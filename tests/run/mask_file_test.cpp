@@ -117,6 +117,35 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndChunks, FarApartTest,
                                     std::to_string(std::get<1>(info.param));
                          });
 
+class LongTokenTest : public ::testing::TestWithParam<TextFormat> {};
+
+// Tokens longer than the listing pass carries across chunks: a run of letters that never becomes
+// an address, and an address whose local part alone is that long, which is read again.
+TEST_P(LongTokenTest, AnAddressLongerThanWhatIsCarriedIsMasked) {
+    const TextFormat format = GetParam();
+    TempFolder folder;
+    const std::string input = folder / "long.txt";
+    const std::string output = folder / "long_Anonymized.txt";
+    const std::u32string letters((std::size_t{3} << 20) / 2, U'q');
+    const std::u32string local((std::size_t{3} << 20) / 2, U'k');
+    WriteBytes(input, EncodeFile(format, U"a@b.cd " + letters + U" " + local + U"@Example.com. " +
+                                             local + U"@example.COM"));
+
+    const FileCounts counts =
+        MaskFile(input, output, MaskMode::FullMask, nullptr, std::size_t{1} << 16);
+
+    const std::u32string masked(local.size(), U'x');
+    EXPECT_EQ(ReadBytes(output),
+              EncodeFile(format, U"x@x.cd " + letters + U" " + masked + U"@xxxxxxx.com. " + masked +
+                                     U"@xxxxxxx.com"));
+    EXPECT_EQ(counts.addresses, 2u);
+    EXPECT_EQ(counts.occurrences, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LongTokenTest,
+                         ::testing::Values(TextFormat::Ansi, TextFormat::UnicodeBigEndian),
+                         [](const auto& info) { return std::string(FormatName(info.param)); });
+
 struct BytesCase {
     const char* name;
     std::string input;
