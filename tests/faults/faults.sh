@@ -17,7 +17,8 @@ self="$(realpath "$0")"
 # The table of faults: each row sets up its files, brings on its fault and states the outcome.
 #   kill        SIGKILL at 30 random moments during runs over a 32 MiB file, half of them with an
 #               earlier result present
-#   memory      masking fails for want of memory (a 60 MB address under ulimit -v): no result
+#   memory      a 60 MB address under a sweep of ulimit -v limits: a complete result, or a
+#               failure (exit 1) and no result
 #   changed     the input changes in place, same size, while the result is written: no result
 #   full        the results' file system is full: no result, no temporary, the earlier one kept
 #   collision   two inputs of the same name into one folder: the first result stays, exit 1
@@ -127,9 +128,25 @@ row_memory() {
   mkdir in out
   { printf 'Dear '; head -c 60000000 /dev/zero | tr '\0' a; printf '@mails.com, hello\n'; } >in/h.txt
   cp in/h.txt pristine
-  (ulimit -v 300000 && exec "$cli" --quiet --output-dir out in/h.txt) 2>err
-  expect_exit "$?" 1
-  promise out h_Anonymized.txt absent -- in/h.txt pristine
+  clean_result in/h.txt reference
+  # Where the memory runs out moves with every change of the engine: a sweep of limits finds
+  # the steps that can fail, and whatever fails must leave no result behind.
+  local limit status failed=0
+  for limit in 150000 175000 200000 225000 250000 275000 300000; do
+    rm -rf out && mkdir out
+    (ulimit -v "$limit" && exec "$cli" --quiet --output-dir out in/h.txt) 2>err
+    status=$?
+    case "$status" in
+      0) promise out h_Anonymized.txt reference -- in/h.txt pristine ;;
+      1)
+        failed=1
+        promise out h_Anonymized.txt absent -- in/h.txt pristine
+        ;;
+      *) fail "exit status $status" ;;
+    esac
+    ((failures)) && { echo "under ulimit -v $limit: $(cat err)" >&2; return; }
+  done
+  ((failed)) || fail "no limit made the masking fail"
 }
 
 row_changed() {
