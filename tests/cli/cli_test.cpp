@@ -157,13 +157,18 @@ TEST(CliTest, TreeKeepsItsShapeBelowTheOutputDir) {
     folder.WriteFile("tree/x.txt", "top@b.com");
     folder.WriteFile("tree/one/x.txt", "one@b.com");
     folder.WriteFile("tree/one/two/x.txt", "two@b.com");
-    const CliOutcome outcome =
-        RunWith({"--short", "--output-dir", folder / "out/", folder / "tree/"});
+    folder.WriteFile("tree/one/y.txt", "y@b.com");
+    // y.txt given by itself as well: that entry's result goes straight into the output dir.
+    const CliOutcome outcome = RunWith(
+        {"--short", "--output-dir", folder / "out/", folder / "tree/one/y.txt", folder / "tree/"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(ReadBytes(folder / "out/x_Anonymized.txt"), "t..@b.com");
     EXPECT_EQ(ReadBytes(folder / "out/one/x_Anonymized.txt"), "o..@b.com");
     EXPECT_EQ(ReadBytes(folder / "out/one/two/x_Anonymized.txt"), "t..@b.com");
-    EXPECT_THAT(folder.Names("tree/one"), ElementsAre("two", "x.txt"));
+    EXPECT_THAT(folder.Names("out"), ElementsAre("one", "x_Anonymized.txt", "y_Anonymized.txt"));
+    EXPECT_THAT(folder.Names("out/one"),
+                ElementsAre("two", "x_Anonymized.txt", "y_Anonymized.txt"));
+    EXPECT_THAT(folder.Names("tree/one"), ElementsAre("two", "x.txt", "y.txt"));
 }
 
 TEST(CliTest, SubfolderThatCannotBeMadeFailsThatEntryAlone) {
