@@ -1,9 +1,18 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace veilmark {
+
+// One choice of the open-file dialog: the caption it shows and the name patterns it stands for,
+// separated by blanks ("*.txt*").
+struct FileFilter {
+    QString caption;
+    QString patterns;
+    bool operator==(const FileFilter&) const = default;
+};
 
 // Every box and dialog the window shows goes through here, so that tests can answer them.
 // Called on the window's thread only.
@@ -17,9 +26,9 @@ public:
     virtual bool Question(const QString& text) = 0;
     // The error report box: warning icon, OK only, the given title, the report text as is.
     virtual void Report(const QString& text, const QString& title) = 0;
-    // The open-file dialog with multiple selection; filters as "Text Files (*.txt*)" lines.
-    // Empty when cancelled.
-    virtual QStringList OpenFiles(const QString& title, const QStringList& filters) = 0;
+    // The open-file dialog with multiple selection, the first filter chosen. Empty when
+    // cancelled.
+    virtual QStringList OpenFiles(const QString& title, const QList<FileFilter>& filters) = 0;
     // The folder picker, starting at startFolder when it exists; "" when cancelled.
     virtual QString PickFolder(const QString& title, const QString& startFolder) = 0;
     // An input box with a proposed answer and the application title; "" when cancelled.

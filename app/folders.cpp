@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace veilmark {
@@ -15,8 +16,13 @@ QString InAppFolder(const QString& appFolder, const QString& relativePath) {
 }
 
 QString DefaultOutputFolder() {
-    return OutputFolderText(QDir::toNativeSeparators(
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
+    return ProposedOutputFolder(
+        QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)),
+        QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)));
+}
+
+QString ProposedOutputFolder(const QString& desktopFolder, const QString& homeFolder) {
+    return OutputFolderText(QFileInfo(desktopFolder).isDir() ? desktopFolder : homeFolder);
 }
 
 QString OutputFolderText(const QString& pickedFolder) {

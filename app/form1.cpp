@@ -4,9 +4,11 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QToolTip>
 
 #include "app/app_title.h"
+#include "app/desktop_keys.h"
 #include "app/dialogs.h"
 #include "app/folders.h"
 #include "app/list_filling.h"
@@ -67,10 +69,12 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const QString& appFolder
     listView.viewport()->installEventFilter(toolTip);
     listView.header()->viewport()->installEventFilter(toolTip);
 
-    run_ = std::make_unique<WindowRun>(calls_, dialogs_, pointer_, *ui_->ProgressBar1, runOptions_);
+    run_ = std::make_unique<WindowRun>(calls_, dialogs_, pointer_, *ui_->ProgressBar1, runOptions_,
+                                       [this] { return list_.Count(); });
     filling_ = std::make_unique<ListFilling>(list_, dialogs_, settings_, pointer_, buttonReporter_,
                                              scanReporter_, appFolder_);
     ConnectControls();
+    SetUpKeyboard();
 }
 
 Form1::~Form1() {
@@ -102,6 +106,16 @@ void Form1::ConnectControls() {
     connect(ui_->Text1, &QLineEdit::textChanged, this, &Form1::OnOutputFolderChanged);
 }
 
+void Form1::SetUpKeyboard() {
+    for (QPushButton* button :
+         {ui_->PushButton1, ui_->PushButton2, ui_->PushButton3, ui_->PushButton4, ui_->PushButton5,
+          ui_->PushButton6, ui_->PushButton7}) {
+        LetReturnPressButton(*button);
+    }
+    TabToSelectedOption(*ui_->Option3, *ui_->Option4);
+    TabToSelectedOption(*ui_->Option1, *ui_->Option2);
+}
+
 bool Form1::RunInProgress() const {
     return run_->InProgress();
 }
@@ -116,6 +130,17 @@ void Form1::ShutDown() {
 void Form1::closeEvent(QCloseEvent* event) {
     ShutDown();
     event->accept();
+}
+
+// Escape stops a run as closing the window would, and the window stays. The controls leave
+// Escape to the window, so it works wherever the focus is.
+void Form1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && run_->InProgress()) {
+        run_->Stop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form1::OnOutputOptionClicked() {
@@ -145,7 +170,10 @@ void Form1::PickOutputFolder() {
         return;
     }
     procedure.Step(104, [&] { settings_.Save(QStringLiteral("LastFolderDot"), folder); });
-    procedure.Step(106, [&] { ui_->Text1->setText(OutputFolderText(folder)); });
+    bool endsInSeparator = false;
+    procedure.Step(106, [&] { endsInSeparator = OutputFolderText(folder) == folder; });
+    procedure.Step(endsInSeparator ? 110 : 108,
+                   [&] { ui_->Text1->setText(OutputFolderText(folder)); });
 }
 
 void Form1::RequestFeatures() {

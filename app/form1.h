@@ -11,6 +11,7 @@
 #include "filelist/file_list_model.h"
 
 class QCloseEvent;
+class QKeyEvent;
 class QRadioButton;
 
 namespace Ui {
@@ -49,9 +50,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ConnectControls();
+    void SetUpKeyboard();
     void SetOptionFromStore(QRadioButton& option, const QString& key, const QString& stored,
                             void (Form1::*clickHandling)());
     void OnOutputOptionClicked();

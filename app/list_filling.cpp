@@ -11,9 +11,12 @@ namespace veilmark {
 namespace {
 
 const QString kAddFilesTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
-// The text filter also shows names whose extension only begins with "txt".
-const QStringList kAddFilesFilters = {QStringLiteral("Text Files (*.txt*)"),
-                                      QStringLiteral("All Files (*)")};
+// The text filter also shows names whose extension only begins with "txt"; "All Files" means
+// every file, also one without a dot in its name.
+const QList<FileFilter> kAddFilesFilters = {
+    {QStringLiteral("Text Files (*.txt)"), QStringLiteral("*.txt*")},
+    {QStringLiteral("All Files (*.*)"), QStringLiteral("*")},
+};
 const QString kTooManyFiles = QStringLiteral(
     "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
 
@@ -46,7 +49,7 @@ ListFilling::ListFilling(FileListModel& list, Dialogs& dialogs, SettingsStore& s
       appFolder_(appFolder),
       collector_(new FolderFileCollector(scanReporter_, this)) {
     connect(collector_, &FolderFileCollector::PathsFound, this,
-            [this](const QStringList& paths) { list_.AppendAll(paths); });
+            [this](const PathList& paths) { list_.AppendAll(paths); });
     connect(collector_, &FolderFileCollector::Failed, this, &ListFilling::OnCollectionFailed);
     connect(collector_, &FolderFileCollector::Finished, this, &ListFilling::OnCollectionFinished);
 }
@@ -72,7 +75,13 @@ void ListFilling::AddFiles() {
         dialogs_.Message(kTooManyFiles);  // and nothing of that selection is added
         return;
     }
-    procedure.Step(102, [&] { list_.AppendAll(chosen); });
+    // Qt hands the names back as text; each is found again as the file system spells it, and
+    // one that cannot be is reported while the others are still added.
+    PathList paths;
+    for (const QString& path : chosen) {
+        procedure.Step(102, [&] { paths.append(RecoverPathFromText(path)); });
+    }
+    procedure.Step(102, [&] { list_.AppendAll(paths); });
 }
 
 void ListFilling::AddFolder() {
@@ -96,11 +105,14 @@ void ListFilling::AddFolder() {
     procedure.Step(112, [&] { settings_.Save(kLastFolderKey, chosen); });
     // The extension is used as typed: "*" gives "*.*", every file.
     procedure.Step(kCollectStep, [&] {
-        Enqueue(Collection{false, chosen, QStringLiteral("*.") + extension, {}});
+        Enqueue(Collection{false,
+                           RecoverPathFromText(chosen),
+                           PathFromText(QStringLiteral("*.") + extension),
+                           {}});
     });
 }
 
-void ListFilling::Drop(const QStringList& paths) {
+void ListFilling::Drop(const PathList& paths) {
     if (!paths.isEmpty()) {
         Enqueue(Collection{true, {}, {}, paths});
     }
@@ -148,7 +160,10 @@ void ListFilling::StartNext() {
     if (next.isDrop) {
         collector_->StartDrop(next.dropped);
     } else {
-        collector_->StartFolder(next.root, next.pattern);
+        // A folder of the tree that cannot be listed is the button's failure, as the walk's
+        // own failures are the folder scan's.
+        collector_->StartFolder(next.root, next.pattern,
+                                {origin::kAddFolder, kCollectStep, &buttonReporter_});
     }
 }
 

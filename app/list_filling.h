@@ -2,11 +2,11 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <deque>
 #include <stdexcept>
 
 #include "engine/error_report.h"
+#include "filelist/path_bytes.h"
 
 namespace veilmark {
 
@@ -28,18 +28,19 @@ public:
 class ListFilling : public QObject {
     Q_OBJECT
 public:
-    // buttonReporter shows "Application Error" reports on the window's thread; scanReporter shows
-    // the folder scan's reports (titled with the application title) and may be called from a
-    // worker thread, returning once the user has pressed OK.
+    // buttonReporter shows "Application Error" reports, scanReporter the folder scan's reports
+    // (titled with the application title). Both may be called from a worker thread (a folder of
+    // an added tree that cannot be listed is the button's failure), returning once the user has
+    // pressed OK.
     ListFilling(FileListModel& list, Dialogs& dialogs, SettingsStore& settings, BusySign& busy,
                 Reporter& buttonReporter, Reporter& scanReporter, const QString& appFolder,
                 QObject* parent = nullptr);
     ~ListFilling() override;
 
-    void AddFiles();                      // "Add Text File(s)"
-    void AddFolder();                     // "Add All Text File(s) In Folder"
-    void Drop(const QStringList& paths);  // files and folders dropped on the list
-    void LoadSamples();                   // "Load Sample/Example Files"
+    void AddFiles();                   // "Add Text File(s)"
+    void AddFolder();                  // "Add All Text File(s) In Folder"
+    void Drop(const PathList& paths);  // files and folders dropped on the list
+    void LoadSamples();                // "Load Sample/Example Files"
 
     // True while a folder add or a folder drop is collecting files.
     bool IsCollecting() const;
@@ -54,9 +55,9 @@ private:
     // the moment it is asked for until its last path is in the list.
     struct Collection {
         bool isDrop = false;
-        QString root;
-        QString pattern;
-        QStringList dropped;
+        QByteArray root;
+        QByteArray pattern;
+        PathList dropped;
     };
 
     void Enqueue(Collection collection);

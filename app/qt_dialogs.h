@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFileDialog;
+class QMessageBox;
+
 #include "app/dialogs.h"
 
 namespace veilmark {
@@ -16,7 +19,7 @@ public:
     void Message(const QString& text) override;
     bool Question(const QString& text) override;
     void Report(const QString& text, const QString& title) override;
-    QStringList OpenFiles(const QString& title, const QStringList& filters) override;
+    QStringList OpenFiles(const QString& title, const QList<FileFilter>& filters) override;
     QString PickFolder(const QString& title, const QString& startFolder) override;
     QString InputText(const QString& prompt, const QString& proposal) override;
     void OpenFolder(const QString& folder) override;
@@ -24,6 +27,14 @@ public:
 private:
     QPointer<QWidget> window_;
 };
+
+// Makes a message box at least as wide as its title needs, with room for the window manager's
+// buttons beside it.
+void WidenForTitle(QMessageBox& box);
+
+// Sets up an open-file dialog for multiple files with the filters' own captions, whatever
+// patterns they stand for.
+void PrepareOpenFilesDialog(QFileDialog& dialog, const QList<FileFilter>& filters);
 
 // A folder path as the picker hands it back: native separators, no trailing separator but a
 // root's own.

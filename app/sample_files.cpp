@@ -1,6 +1,5 @@
 #include "app/sample_files.h"
 
-#include <QFile>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -16,16 +15,14 @@ namespace veilmark {
 namespace {
 
 const QString kSnapshotKey = QStringLiteral("Snapshot");
-constexpr QChar kPathSeparator = u'|';
+constexpr char kPathSeparator = '|';
 constexpr int kHighestCode = 255;
-// Begins a record kept as UTF-8 bytes; never the first code of a record kept as it is.
+// Begin a record kept as UTF-8 bytes, or as bytes that are not UTF-8; never the first code of
+// a record kept as it is.
 constexpr int kUtf8Marker = 1;
+constexpr int kRawBytesMarker = 2;
 // What a character without a code-page form turns into, as the platform does.
 constexpr int kNoForm = '?';
-
-std::string NativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 int AnsiCode(QChar c) {
     return c.isSurrogate() ? -1 : EncodeWindows1252(static_cast<char32_t>(c.unicode()));
@@ -57,7 +54,7 @@ std::vector<int> PlainCodes(const QString& text) {
     codes.reserve(static_cast<std::size_t>(text.size()));
     for (const QChar c : text) {
         const int code = AnsiCode(c);
-        if (code < 1 || (codes.empty() && code == kUtf8Marker)) {
+        if (code < 1 || (codes.empty() && (code == kUtf8Marker || code == kRawBytesMarker))) {
             codes.clear();
             break;
         }
@@ -91,15 +88,8 @@ QString TextFromPlainCodes(const std::vector<int>& codes) {
     return text;
 }
 
-bool IsListed(const QStringList& entries, const QString& path) {
-    return entries.contains(path, Qt::CaseSensitive);
-}
-
-}  // namespace
-
-QString ScrambleText(const QString& text, const QString& key) {
+QString ScrambleCodes(const std::vector<int>& plain, const QString& key) {
     const std::vector<int> keyCodes = KeyCodes(key);
-    const std::vector<int> plain = PlainCodes(text);
     QString scrambled;
     scrambled.reserve(static_cast<qsizetype>(plain.size()));
     for (std::size_t i = 0; i < plain.size(); ++i) {
@@ -112,7 +102,7 @@ QString ScrambleText(const QString& text, const QString& key) {
     return scrambled;
 }
 
-QString UnscrambleText(const QString& text, const QString& key) {
+std::vector<int> UnscrambleCodes(const QString& text, const QString& key) {
     const std::vector<int> keyCodes = KeyCodes(key);
     std::vector<int> plain;
     plain.reserve(static_cast<std::size_t>(text.size()));
@@ -125,40 +115,78 @@ QString UnscrambleText(const QString& text, const QString& key) {
         }
         plain.push_back(d);
     }
-    return TextFromPlainCodes(plain);
+    return plain;
+}
+
+bool IsValidUtf8(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+}  // namespace
+
+QString ScrambleText(const QString& text, const QString& key) {
+    return ScrambleCodes(PlainCodes(text), key);
+}
+
+QString UnscrambleText(const QString& text, const QString& key) {
+    return TextFromPlainCodes(UnscrambleCodes(text, key));
+}
+
+QString ScramblePaths(const QByteArray& paths, const QString& key) {
+    if (IsValidUtf8(paths)) {
+        return ScrambleText(QString::fromUtf8(paths), key);
+    }
+    std::vector<int> codes{kRawBytesMarker};
+    for (const char byte : paths) {
+        codes.push_back(static_cast<unsigned char>(byte));
+    }
+    return ScrambleCodes(codes, key);
+}
+
+QByteArray UnscramblePaths(const QString& scrambled, const QString& key) {
+    const std::vector<int> codes = UnscrambleCodes(scrambled, key);
+    if (codes.empty() || codes.front() != kRawBytesMarker) {
+        return TextFromPlainCodes(codes).toUtf8();
+    }
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(codes.size()) - 1);
+    for (std::size_t i = 1; i < codes.size(); ++i) {
+        bytes.append(static_cast<char>(codes[i]));
+    }
+    return bytes;
 }
 
 void SaveSampleSnapshot(SettingsStore& settings, const QString& appFolder) {
     if (!settings.Get(kSnapshotKey).isEmpty()) {
         return;  // the record is made once and then kept for good
     }
-    const QString folder = appFolder + QStringLiteral("/Samples");
-    QStringList paths;
+    const QByteArray folder = PathFromText(appFolder + QStringLiteral("/Samples"));
+    PathList paths;
     // A missing folder records nothing, and the next start looks again.
     if (IsFolder(NativePath(folder))) {
         for (const std::string& name : ListFolderFiles(NativePath(folder), "*.*")) {
-            paths.append(folder + QLatin1Char('/') +
-                         QFile::decodeName(QByteArray::fromStdString(name)));
+            paths.append(folder + '/' + PathFromNative(name));
         }
     }
-    settings.Save(kSnapshotKey, ScrambleText(paths.join(kPathSeparator)));
+    settings.Save(kSnapshotKey, ScramblePaths(paths.join(kPathSeparator)));
 }
 
-QStringList SamplesToLoad(const SettingsStore& settings, const QStringList& listed) {
-    const QString record = UnscrambleText(settings.Get(kSnapshotKey));
-    QStringList toLoad;
+PathList SamplesToLoad(const SettingsStore& settings, const PathList& listed) {
+    const QByteArray record = UnscramblePaths(settings.Get(kSnapshotKey));
+    PathList toLoad;
     if (record.isEmpty()) {
         return toLoad;
     }
-    for (const QString& path : record.split(kPathSeparator)) {
-        if (PathExists(path) && !IsListed(listed, path) && !IsListed(toLoad, path)) {
+    // Listed means exactly these bytes.
+    for (const QByteArray& path : record.split(kPathSeparator)) {
+        if (PathExists(path) && !listed.contains(path) && !toLoad.contains(path)) {
             toLoad.append(path);
         }
     }
     return toLoad;
 }
 
-bool PathExists(const QString& path) {
+bool PathExists(const QByteArray& path) {
     std::error_code error;
     static_cast<void>(std::filesystem::last_write_time(NativePath(path), error));
     return !error;

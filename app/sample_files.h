@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+
+#include "filelist/path_bytes.h"
 
 namespace veilmark {
 
@@ -20,13 +21,21 @@ QString ScrambleText(const QString& text,
 QString UnscrambleText(const QString& text,
                        const QString& key = QString::fromLatin1(kSampleScrambleKey));
 
+// The same for paths as bytes: valid UTF-8 is scrambled as its text is; bytes that are not
+// (a name from a file system in another encoding) as a second marker (code 2) followed by the
+// bytes themselves. Paths never hold a zero byte, so every byte from 1 to 255 comes back.
+QString ScramblePaths(const QByteArray& paths,
+                      const QString& key = QString::fromLatin1(kSampleScrambleKey));
+QByteArray UnscramblePaths(const QString& scrambled,
+                           const QString& key = QString::fromLatin1(kSampleScrambleKey));
+
 // Records the files of appFolder's "Samples" folder in the settings while "Snapshot" is empty.
 void SaveSampleSnapshot(SettingsStore& settings, const QString& appFolder);
 
 // The recorded sample paths that exist and are not already in listed, in recorded order.
-QStringList SamplesToLoad(const SettingsStore& settings, const QStringList& listed);
+PathList SamplesToLoad(const SettingsStore& settings, const PathList& listed);
 
 // True when the file system gives a modification time for the path; false on any failure.
-bool PathExists(const QString& path);
+bool PathExists(const QByteArray& path);
 
 }  // namespace veilmark

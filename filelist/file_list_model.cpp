@@ -4,14 +4,14 @@ namespace veilmark {
 
 FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void FileListModel::Append(const QString& path) {
+void FileListModel::Append(const QByteArray& path) {
     const int row = static_cast<int>(paths_.size());
     beginInsertRows({}, row, row);
     paths_.append(path);
     endInsertRows();
 }
 
-void FileListModel::AppendAll(const QStringList& paths) {
+void FileListModel::AppendAll(const PathList& paths) {
     if (paths.isEmpty()) {
         return;
     }
@@ -21,14 +21,22 @@ void FileListModel::AppendAll(const QStringList& paths) {
     endInsertRows();
 }
 
-int FileListModel::Count() const { return static_cast<int>(paths_.size()); }
+int FileListModel::Count() const {
+    return static_cast<int>(paths_.size());
+}
 
-QString FileListModel::Text(int position) const { return paths_.at(position - 1); }
+QByteArray FileListModel::Path(int position) const {
+    return paths_.at(position - 1);
+}
 
-void FileListModel::Replace(int position, const QString& path) {
+QString FileListModel::Text(int position) const {
+    return ReadablePath(Path(position));
+}
+
+void FileListModel::Replace(int position, const QByteArray& path) {
     paths_[position - 1] = path;
     const QModelIndex changed = index(position - 1);
-    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::ToolTipRole});
+    emit dataChanged(changed, changed, {Qt::DisplayRole, kPathRole});
 }
 
 void FileListModel::Remove(int position) {
@@ -46,7 +54,9 @@ void FileListModel::Clear() {
     endResetModel();
 }
 
-QStringList FileListModel::Paths() const { return paths_; }
+PathList FileListModel::Paths() const {
+    return paths_;
+}
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(paths_.size());
@@ -57,6 +67,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        return ReadablePath(paths_.at(index.row()));
+    }
+    if (role == kPathRole) {
         return paths_.at(index.row());
     }
     return {};

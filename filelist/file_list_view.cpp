@@ -1,7 +1,6 @@
 #include "filelist/file_list_view.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -9,7 +8,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QUrl>
 
 #include "filelist/file_list_model.h"
 
@@ -54,6 +52,8 @@ FileListView::FileListView(QWidget* parent) : QTreeView(parent), dragCursor_(Loa
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
+    // Entries differ mostly in their file names: a long path keeps its start and its name.
+    setTextElideMode(Qt::ElideMiddle);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -68,17 +68,13 @@ void FileListView::SetFileListModel(FileListModel* model) {
     setModel(model);
 }
 
-QStringList FileListView::DroppedPaths(const QMimeData* data) {
-    QStringList paths;
+// Read from the URI list's own bytes: decoding it through QUrl would turn a name that is not
+// valid UTF-8 into text that no longer finds its file.
+PathList FileListView::DroppedPaths(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) {
-        return paths;
+        return {};
     }
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) {
-            paths.append(QDir::toNativeSeparators(url.toLocalFile()));
-        }
-    }
-    return paths;
+    return PathsFromUriList(data->data(QStringLiteral("text/uri-list")));
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event) {
@@ -90,7 +86,7 @@ void FileListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void FileListView::dropEvent(QDropEvent* event) {
-    const QStringList paths = DroppedPaths(event->mimeData());
+    const PathList paths = DroppedPaths(event->mimeData());
     if (paths.isEmpty() || !AcceptWithoutMove(event)) {
         event->ignore();
         return;
@@ -158,13 +154,13 @@ void FileListView::MoveHeldEntryOver(const QPoint& point) {
     }
     const int heldPosition = heldEntry_.row() + 1;
     const int underPosition = under.row() + 1;
-    const QString heldText = model_->Text(heldPosition);
-    const QString underText = model_->Text(underPosition);
-    if (heldText == underText) {
+    const QByteArray heldPath = model_->Path(heldPosition);
+    const QByteArray underPath = model_->Path(underPosition);
+    if (heldPath == underPath) {
         return;
     }
-    model_->Replace(heldPosition, underText);
-    model_->Replace(underPosition, heldText);
+    model_->Replace(heldPosition, underPath);
+    model_->Replace(underPosition, heldPath);
     const QModelIndex landed = model_->index(underPosition - 1);
     selectionModel()->setCurrentIndex(
         landed, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -2,9 +2,10 @@
 
 #include <QCursor>
 #include <QPersistentModelIndex>
-#include <QStringList>
 #include <QTreeView>
 #include <functional>
+
+#include "filelist/path_bytes.h"
 
 class QDropEvent;
 class QMimeData;
@@ -32,12 +33,13 @@ public:
     void SetDragCursor(const QCursor& cursor) { dragCursor_ = cursor; }
     const QCursor& DragCursor() const { return dragCursor_; }
 
-    // The local files and folders a drag carries, in its order; empty for any other data.
-    static QStringList DroppedPaths(const QMimeData* data);
+    // The local files and folders a drag carries, in its order, as the bytes of their paths;
+    // empty for any other data.
+    static PathList DroppedPaths(const QMimeData* data);
 
 signals:
     // Local paths dropped on the list, in the order the drag carried them; files and folders.
-    void PathsDropped(const QStringList& paths);
+    void PathsDropped(const veilmark::PathList& paths);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

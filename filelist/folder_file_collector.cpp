@@ -1,10 +1,10 @@
 #include "filelist/folder_file_collector.h"
 
-#include <QFile>
 #include <QMetaObject>
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -19,28 +19,23 @@ namespace {
 constexpr int kDefaultBatchSize = 1000;
 constexpr std::string_view kEveryFile = "*.*";
 
-std::string NativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString FromNativePath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 // What one collection shares between its worker thread and the window's thread; both hold it.
 class Job final : public Reporter {
 public:
     Job(QObject& receiver, Reporter& reporter) : receiver_(receiver), reporter_(reporter) {}
 
     // Worker side: the walk's reports go to the window's reporter until the job is halted.
-    void Report(const ErrorReport& report) override {
+    void Report(const ErrorReport& report) override { ReportTo(reporter_, report); }
+
+    // Worker side: a report for another reporter, held back alike once the job is halted.
+    void ReportTo(Reporter& target, const ErrorReport& report) {
         {
             const std::lock_guard lock(mutex_);
             if (halted_) {
                 return;
             }
         }
-        reporter_.Report(report);
+        target.Report(report);
     }
 
     // Worker side: runs onWindowThread there later, unless the job is halted by then. Posting
@@ -70,13 +65,24 @@ private:
     std::atomic<bool> stop_{false};
 };
 
+// A reporter that passes its reports through the job, so that a halted job shows none.
+class ThroughJob final : public Reporter {
+public:
+    ThroughJob(Job& job, Reporter& target) : job_(job), target_(target) {}
+    void Report(const ErrorReport& report) override { job_.ReportTo(target_, report); }
+
+private:
+    Job& job_;
+    Reporter& target_;
+};
+
 // Gathers found paths on the worker and hands them over in batches, in order.
 class PathSink {
 public:
-    PathSink(Job& job, std::function<void(const QStringList&)> deliver, int batchSize)
+    PathSink(Job& job, std::function<void(const PathList&)> deliver, int batchSize)
         : job_(job), deliver_(std::move(deliver)), batchSize_(batchSize) {}
 
-    void Add(QString path) {
+    void Add(QByteArray path) {
         pending_.append(std::move(path));
         if (pending_.size() >= batchSize_) {
             Flush();
@@ -92,14 +98,14 @@ public:
 
 private:
     Job& job_;
-    std::function<void(const QStringList&)> deliver_;
+    std::function<void(const PathList&)> deliver_;
     int batchSize_;
-    QStringList pending_;
+    PathList pending_;
 };
 
 // A dropped item: a folder gives every file of its tree, anything else passes as it came. An
 // item that is gone by now is skipped; a failure inside one folder skips that folder alone.
-void CollectDroppedItem(const QString& dropped, Job& job, PathSink& sink) {
+void CollectDroppedItem(const QByteArray& dropped, Job& job, PathSink& sink) {
     const std::string native = NativePath(dropped);
     unsigned attributes = 0;
     try {
@@ -114,7 +120,7 @@ void CollectDroppedItem(const QString& dropped, Job& job, PathSink& sink) {
     try {
         for (const std::string& path :
              CollectFolderFiles(native, kEveryFile, job, job.StopFlag())) {
-            sink.Add(FromNativePath(path));
+            sink.Add(PathFromNative(path));
         }
     } catch (...) {
         // A drop has no report of its own; what the other items bring still arrives.
@@ -141,7 +147,7 @@ struct FolderFileCollector::Worker {
         const quint64 jobId = ++id;
         running = true;
         job = std::make_shared<Job>(owner, *owner.reporter_);
-        auto deliver = [&owner, jobId](const QStringList& paths) {
+        auto deliver = [&owner, jobId](const PathList& paths) {
             if (owner.worker_->IsCurrent(jobId)) {
                 emit owner.PathsFound(paths);
             }
@@ -187,18 +193,28 @@ FolderFileCollector::~FolderFileCollector() {
     worker_->Stop();
 }
 
-bool FolderFileCollector::StartFolder(const QString& root, const QString& pattern) {
+bool FolderFileCollector::StartFolder(const QByteArray& root, const QByteArray& pattern,
+                                      ListingReports listing) {
     const quint64 jobId = worker_->id + 1;
     auto fail = [this, jobId](const QString& description) {
         if (worker_->IsCurrent(jobId)) {
             emit Failed(description);
         }
     };
-    return worker_->Launch(*this, [root = NativePath(root), pattern = NativePath(pattern),
+    return worker_->Launch(*this, [root = NativePath(root), pattern = NativePath(pattern), listing,
                                    fail = std::move(fail)](Job& job, PathSink& sink) {
         try {
-            for (const std::string& path : CollectFolderFiles(root, pattern, job, job.StopFlag())) {
-                sink.Add(FromNativePath(path));
+            std::optional<ThroughJob> listingReporter;
+            std::optional<ListingFailureReport> listingReport;
+            if (listing.reporter != nullptr) {
+                listingReporter.emplace(job, *listing.reporter);
+                listingReport.emplace(
+                    ListingFailureReport{listing.origin, listing.step, *listingReporter});
+            }
+            for (const std::string& path :
+                 CollectFolderFiles(root, pattern, job, job.StopFlag(), nullptr,
+                                    listingReport ? &*listingReport : nullptr)) {
+                sink.Add(PathFromNative(path));
             }
         } catch (...) {
             sink.Flush();
@@ -209,9 +225,9 @@ bool FolderFileCollector::StartFolder(const QString& root, const QString& patter
     });
 }
 
-bool FolderFileCollector::StartDrop(const QStringList& droppedPaths) {
+bool FolderFileCollector::StartDrop(const PathList& droppedPaths) {
     return worker_->Launch(*this, [droppedPaths](Job& job, PathSink& sink) {
-        for (const QString& dropped : droppedPaths) {
+        for (const QByteArray& dropped : droppedPaths) {
             if (job.Stopped()) {
                 break;
             }

@@ -2,13 +2,22 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <atomic>
 #include <memory>
+#include <string_view>
 
 #include "engine/error_report.h"
+#include "filelist/path_bytes.h"
 
 namespace veilmark {
+
+// Who reports a folder of an added tree that cannot be listed: the procedure that adds the
+// folder, at its step, through a reporter that is safe to call from a worker thread.
+struct ListingReports {
+    std::string_view origin;
+    int step = 0;
+    Reporter* reporter = nullptr;  // none: the folder scan reports them itself
+};
 
 // Turns added folders into their files off the window's thread: the folder add (a root and a
 // pattern) and a drop (files pass through as given, folders become every file of their tree).
@@ -23,8 +32,9 @@ public:
     ~FolderFileCollector() override;  // stops and waits
 
     // False when a collection is already running.
-    bool StartFolder(const QString& root, const QString& pattern);
-    bool StartDrop(const QStringList& droppedPaths);
+    bool StartFolder(const QByteArray& root, const QByteArray& pattern,
+                     ListingReports listing = {});
+    bool StartDrop(const PathList& droppedPaths);
     bool IsRunning() const;
     // Ends the collection at once: nothing more of it arrives, Finished included.
     void Stop();
@@ -33,7 +43,7 @@ public:
     void SetBatchSize(int paths);
 
 signals:
-    void PathsFound(const QStringList& paths);
+    void PathsFound(const veilmark::PathList& paths);
     // A failure that ended a folder add's collection, in the words of whatever raised it. The
     // paths found before it have arrived; Finished follows.
     void Failed(const QString& description);

@@ -79,8 +79,15 @@ bool KeepInFolderAdd(std::string_view name, unsigned attributes) {
 // number names one place.
 std::vector<std::string> CollectFolderFiles(const std::string& root, std::string_view pattern,
                                             Reporter& reporter, const std::atomic<bool>* stop,
-                                            const DeniedFolderListener* onDenied) {
+                                            const DeniedFolderListener* onDenied,
+                                            const ListingFailureReport* listingReport) {
     StepProcedure procedure(origin::kFolderScan, reporter);
+    std::optional<StepProcedure> caller;
+    if (listingReport != nullptr) {
+        caller.emplace(listingReport->origin, listingReport->reporter);
+    }
+    StepProcedure& listing = caller ? *caller : procedure;
+    const int listingStep = listingReport != nullptr ? listingReport->step : 140;
     std::vector<std::string> folders{root + kSeparator};             // step 134
     GetSubDirectories2016(folders, true, reporter, stop, onDenied);  // step 136
     std::vector<std::string> files;
@@ -90,7 +97,7 @@ std::vector<std::string> CollectFolderFiles(const std::string& root, std::string
         }
         const std::string_view base = std::string_view(folder).substr(0, folder.size() - 1);
         std::vector<FileEntry> entries;
-        procedure.Step(140, [&] {
+        listing.Step(listingStep, [&] {
             try {
                 entries = ListFolderFileEntries(base, pattern);
             } catch (const std::system_error& e) {

@@ -43,10 +43,17 @@ bool KeepInFolderAdd(std::string_view name, unsigned attributes);
 // folder, dropping a folder and giving a folder to veilmark-cli all do. A folder that cannot be
 // listed is skipped: silently when access is denied or it vanished since the walk, with a
 // report (the folder scan's origin) for any other failure. onDenied, when set, hears of each
-// folder that access was denied to.
+// folder that access was denied to. listingReport, when given, takes the reports of folders
+// that cannot be listed instead of the folder scan.
+struct ListingFailureReport {
+    std::string_view origin;  // of the procedure that asked for the files
+    int step;                 // its step in force while the folders are listed
+    Reporter& reporter;
+};
 std::vector<std::string> CollectFolderFiles(const std::string& root, std::string_view pattern,
                                             Reporter& reporter,
                                             const std::atomic<bool>* stop = nullptr,
-                                            const DeniedFolderListener* onDenied = nullptr);
+                                            const DeniedFolderListener* onDenied = nullptr,
+                                            const ListingFailureReport* listingReport = nullptr);
 
 }  // namespace veilmark

@@ -36,8 +36,10 @@ QPushButton:pressed {
     background-color: #d3e1ea;
 }
 
+/* Focus shows as a two-pixel amber ring on every control the keyboard reaches, clear beside the
+   blues of hover and selection. */
 QPushButton:focus {
-    border-color: #27607d;
+    border: 2px solid #e08a00;
 }
 
 QPushButton:disabled {
@@ -60,6 +62,10 @@ QPushButton#PushButton2:pressed {
     background-color: #1d4a63;
 }
 
+QPushButton#PushButton2:focus {
+    border: 2px solid #e08a00;
+}
+
 QLineEdit {
     color: #1c2a33;
     background: #ffffff;
@@ -70,7 +76,7 @@ QLineEdit {
 }
 
 QLineEdit:focus {
-    border-color: #27607d;
+    border: 2px solid #e08a00;
 }
 
 QLineEdit:disabled {
@@ -85,6 +91,20 @@ QTreeView {
     border: 1px solid #9eafbb;
     selection-background-color: #27607d;
     selection-color: #ffffff;
+}
+
+QTreeView:focus {
+    border: 2px solid #e08a00;
+}
+
+QRadioButton {
+    border: 1px solid transparent;
+    border-radius: 3px;
+}
+
+QRadioButton:focus {
+    border: 1px solid #e08a00;
+    background-color: #fdf1dc;
 }
 
 QHeaderView::section {

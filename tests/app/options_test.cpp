@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
 
 #include <QDir>
 #include <QGroupBox>
@@ -109,6 +110,30 @@ INSTANTIATE_TEST_SUITE_P(Picks, PickOutputFolderTest,
                                            PickCase{"Cancel", "", "/typed/by/hand/"}),
                          [](const auto& info) { return info.param.name; });
 
+// Setting the box's text is step 108 for a folder given a separator, 110 for a root.
+TEST_F(OptionsTest, AFailureToFillTheFolderBoxQuotesItsOwnStep) {
+    const struct {
+        const char* picked;
+        int step;
+    } cases[] = {{"/srv/out", 108}, {"/", 110}};
+    for (const auto& c : cases) {
+        dialogs_ = {};
+        Open();
+        dialogs_.folderAnswers.push_back(QDir::toNativeSeparators(QString::fromLatin1(c.picked)));
+        QObject::connect(&Find<QLineEdit>("Text1"), &QLineEdit::textChanged,
+                         [] { throw std::runtime_error("the box refused its text"); });
+        Find<QPushButton>("PushButton3").click();
+        ASSERT_EQ(dialogs_.reports.size(), 1u) << c.picked;
+        EXPECT_EQ(dialogs_.reports[0].title, "Application Error");
+        EXPECT_TRUE(dialogs_.reports[0].text.startsWith(
+            QStringLiteral("the box refused its text\n"
+                           "in Maskwright2021/08/31.Form1.PushButton3_Click at line %1\n")
+                .arg(c.step)))
+            << dialogs_.reports[0].text.toStdString();
+        window_.reset();
+    }
+}
+
 TEST_F(OptionsTest, TheQuestionMarkAsksForFeatureRequestsAndChangesNothing) {
     Open();
     Find<QPushButton>("PushButton5").click();
@@ -120,7 +145,7 @@ TEST_F(OptionsTest, TheQuestionMarkAsksForFeatureRequestsAndChangesNothing) {
 
 TEST_F(OptionsTest, ClearListEmptiesTheListUnlessBusy) {
     Form1& window = Open();
-    window.FileList().AppendAll({QStringLiteral("/a.txt"), QStringLiteral("/b.txt")});
+    window.FileList().AppendAll({"/a.txt", "/b.txt"});
     window.Busy().BeginBusy();
     Find<QPushButton>("PushButton6").click();
     EXPECT_EQ(window.FileList().Count(), 2);

@@ -3,7 +3,9 @@
 #include <ostream>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <optional>
 #include <stdexcept>
 
@@ -102,9 +104,26 @@ TEST(Folders, OutputFolderTextEndsInOneSeparator) {
     const QString sep = QDir::separator();
     EXPECT_EQ(OutputFolderText(QStringLiteral("/home/u/out")), "/home/u/out" + sep);
     EXPECT_EQ(OutputFolderText(sep), sep);
-    EXPECT_EQ(DefaultOutputFolder(), QDir::toNativeSeparators(QStandardPaths::writableLocation(
-                                         QStandardPaths::DesktopLocation)) +
-                                         sep);
+}
+
+// The desktop folder where it exists, else the home folder, so that a first run works.
+TEST(Folders, AFirstStartProposesAFolderThatExists) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString sep = QDir::separator();
+    const QString homeFolder = QDir::toNativeSeparators(home.path());
+    const QString desktop = homeFolder + sep + QStringLiteral("Desktop");
+    EXPECT_EQ(ProposedOutputFolder(desktop, homeFolder), homeFolder + sep);
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    EXPECT_EQ(ProposedOutputFolder(desktop, homeFolder), desktop + sep);
+    EXPECT_EQ(ProposedOutputFolder(desktop + sep, homeFolder), desktop + sep);
+
+    const QString desktopHere =
+        QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    EXPECT_EQ(DefaultOutputFolder(),
+              OutputFolderText(QFileInfo(desktopHere).isDir()
+                                   ? desktopHere
+                                   : QDir::toNativeSeparators(QDir::homePath())));
 }
 
 TEST(Folders, PickedFolderHasNoTrailingSeparatorButARoots) {

@@ -9,10 +9,14 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "app/caption_progress_bar.h"
+#include "app/window_run.h"
 #include "window_test_support.h"
 
 namespace veilmark::testing {
@@ -70,7 +74,7 @@ TEST_F(WindowRunTest, MasksEveryListedFileAndComesBackToRest) {
         Input(QStringLiteral("plain.csv"), "no addresses here\n"),
         Input(QStringLiteral("empty.txt"), ""),
     };
-    window.FileList().AppendAll(inputs);
+    window.FileList().AppendAll(PathsOf(inputs));
 
     std::vector<std::pair<int, QString>> progress;
     auto& bar = Find<CaptionProgressBar>("ProgressBar1");
@@ -89,11 +93,17 @@ TEST_F(WindowRunTest, MasksEveryListedFileAndComesBackToRest) {
     EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
     EXPECT_TRUE(dialogs_.reports.empty());
     EXPECT_TRUE(restingWhenDoneShowed);
-    EXPECT_EQ(progress, (std::vector<std::pair<int, QString>>{{25, "Processing: letter.txt"},
-                                                              {50, "Processing: log.v1.log"},
-                                                              {75, "Processing: plain.csv"},
-                                                              {100, "Processing: empty.txt"},
-                                                              {0, "Progress Bar"}}));
+    // The bar never runs ahead of the work: whatever updates a quick run shows, they rise, name
+    // a listed file, and end at rest.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), (std::pair<int, QString>{0, "Progress Bar"}));
+    for (std::size_t i = 0; i + 1 < progress.size(); ++i) {
+        EXPECT_TRUE(progress[i].second.startsWith(QLatin1String("Processing: ")));
+        EXPECT_LE(progress[i].first, 100);
+        if (i > 0) {
+            EXPECT_GE(progress[i].first, progress[i - 1].first);
+        }
+    }
     EXPECT_EQ(OutputNames(), (QStringList{"empty_Anonymized.txt", "letter_Anonymized.txt",
                                           "log.v1_Anonymized.log", "plain_Anonymized.csv"}));
     EXPECT_EQ(ReadFile(outputs_.filePath(QStringLiteral("letter_Anonymized.txt"))),
@@ -112,7 +122,7 @@ TEST_F(WindowRunTest, TheShortMaskBesideEachInput) {
     // With the source folder chosen, the output folder box is never looked at.
     Find<QLineEdit>("Text1").setText(QStringLiteral("/no/such/folder"));
     const QString input = Input(QStringLiteral("a.txt"), "write to alice@example.com today");
-    window.FileList().Append(input);
+    window.FileList().Append(PathFromText(input));
 
     ClickStart();
     ASSERT_TRUE(WaitForRest());
@@ -139,7 +149,8 @@ TEST_F(WindowRunTest, RefusalsShowTheirMessageAndLeaveThePointerAlone) {
         dialogs_ = {};
         Form1& window = Open();
         if (c.listed) {
-            window.FileList().Append(Input(QStringLiteral("a.txt"), "alice@example.com"));
+            window.FileList().Append(
+                PathFromText(Input(QStringLiteral("a.txt"), "alice@example.com")));
         }
         Find<QLineEdit>("Text1").setText(QString::fromLatin1(c.outputFolder));
         bool busyWhileShown = true;
@@ -159,7 +170,7 @@ TEST_F(WindowRunTest, AReportHoldsTheRunWhileBusyGuardsHold) {
     Form1& window = OpenWithOutputs();
     const QString missing = QDir::toNativeSeparators(inputs_.filePath(QStringLiteral("gone.txt")));
     const QString present = Input(QStringLiteral("here.txt"), "bob@example.org");
-    window.FileList().AppendAll({missing, present});
+    window.FileList().AppendAll(PathsOf({missing, present}));
 
     bool busyWhileReported = false;
     dialogs_.whileReportShows = [&](const QString&) {
@@ -227,7 +238,7 @@ TEST_F(WindowRunTest, TheWindowAnswersThroughoutALongRun) {
     while (running.elapsed() < 1000 && runs < 50) {
         dialogs_.messages.clear();
         window.FileList().Clear();
-        window.FileList().AppendAll(inputs);
+        window.FileList().AppendAll(PathsOf(inputs));
         sinceTick.start();
         ticker.start();
         ClickStart();
@@ -251,7 +262,7 @@ TEST_F(WindowRunTest, ClosingDuringARunEndsItAtOnceLeavingNoPartialFile) {
     for (int file = 0; file < 4; ++file) {
         inputs.append(Input(QStringLiteral("big%1.txt").arg(file), text));
     }
-    window.FileList().AppendAll(inputs);
+    window.FileList().AppendAll(PathsOf(inputs));
     window.show();
 
     ClickStart();
@@ -269,6 +280,86 @@ TEST_F(WindowRunTest, ClosingDuringARunEndsItAtOnceLeavingNoPartialFile) {
         EXPECT_TRUE(name.endsWith(QLatin1String("_Anonymized.txt"))) << name.toStdString();
         EXPECT_EQ(QFileInfo(outputs_.filePath(name)).size(), text.size()) << name.toStdString();
     }
+}
+
+// The bar's value from what is done, over both passes, and the list's count.
+TEST(ProgressPercent, CountsTheEntriesDoneAndTheShareOfTheOneInProgress) {
+    const struct {
+        int finished;
+        double share;
+        int count;
+        int percent;
+    } cases[] = {
+        {0, 0.0, 4, 0},   {0, 0.5, 1, 50}, {0, 0.999, 1, 100}, {1, 0.5, 4, 38},
+        {3, 1.0, 4, 100}, {1, 0.0, 4, 25}, {2, 0.0, 8, 25},    {4, 0.5, 2, 100},
+        {0, 0.5, 0, 0},   {0, -1.0, 4, 0}, {0, 2.0, 4, 25},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProgressPercent(c.finished, c.share, c.count), c.percent)
+            << c.finished << " + " << c.share << " of " << c.count;
+    }
+}
+
+// Escape stops a run between chunks as closing would: no partial file, earlier results kept,
+// the bar at rest, and the window stays for the next run.
+TEST_F(WindowRunTest, EscapeStopsARunAndTheWindowStays) {
+    Form1& window = OpenWithOutputs();
+    const QByteArray text = BusyText(16 << 20);
+    QStringList inputs;
+    for (int file = 0; file < 4; ++file) {
+        inputs.append(Input(QStringLiteral("big%1.txt").arg(file), text));
+    }
+    const QString earlier = outputs_.filePath(QStringLiteral("big3_Anonymized.txt"));
+    WriteFile(earlier, "an earlier result");
+    window.FileList().AppendAll(PathsOf(inputs));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    ClickStart();
+    ASSERT_TRUE(WaitFor([&] { return window.Busy().IsBusy(); }));
+    auto& start = Find<QPushButton>("PushButton2");
+    start.setFocus();
+    QTest::keyClick(&start, Qt::Key_Escape);
+    const auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+    ASSERT_TRUE(WaitFor([&] {
+        return !window.RunInProgress() && !window.Busy().IsBusy() && bar.value() == 0 &&
+               bar.text() == "Progress Bar";
+    }));
+
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+    EXPECT_TRUE(dialogs_.reports.empty());
+    EXPECT_EQ(ReadFile(earlier), "an earlier result");
+    for (const QString& name : OutputNames()) {
+        if (name != QLatin1String("big3_Anonymized.txt")) {
+            EXPECT_EQ(QFileInfo(outputs_.filePath(name)).size(), text.size()) << name.toStdString();
+        }
+    }
+
+    ClickStart();
+    ASSERT_TRUE(WaitForRest());
+    EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
+    EXPECT_EQ(QFileInfo(earlier).size(), text.size());
+}
+
+// A name the file system gives as bytes that are not UTF-8 is opened and masked by those bytes.
+TEST_F(WindowRunTest, AFileWhoseNameIsNotUtf8IsMasked) {
+    Form1& window = OpenWithOutputs();
+    const std::string input = NativePath(PathFromText(inputs_.path())) + "/caf\xE9.txt";
+    const std::string output =
+        NativePath(PathFromText(outputs_.path())) + "/caf\xE9_Anonymized.txt";
+    std::ofstream(input, std::ios::binary) << "write to bob@example.org";
+    window.FileList().Append(PathFromNative(input));
+
+    ClickStart();
+    ASSERT_TRUE(WaitForRest());
+    EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
+    EXPECT_TRUE(dialogs_.reports.empty()) << dialogs_.reports[0].text.toStdString();
+    std::ostringstream masked;
+    masked << std::ifstream(output, std::ios::binary).rdbuf();
+    EXPECT_EQ(masked.str(), "write to xxx@xxxxxxx.org");
+    std::remove(input.c_str());
+    std::remove(output.c_str());
 }
 
 }  // namespace

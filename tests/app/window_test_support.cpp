@@ -28,8 +28,8 @@ void FakeDialogs::Report(const QString& text, const QString& title) {
     }
 }
 
-QStringList FakeDialogs::OpenFiles(const QString&, const QStringList&) {
-    return {};
+QStringList FakeDialogs::OpenFiles(const QString&, const QList<FileFilter>&) {
+    return openFilesAnswer;
 }
 
 QString FakeDialogs::PickFolder(const QString& title, const QString& startFolder) {
@@ -47,6 +47,14 @@ QString FakeDialogs::InputText(const QString&, const QString&) {
 }
 
 void FakeDialogs::OpenFolder(const QString&) {}
+
+PathList PathsOf(const QStringList& paths) {
+    PathList bytes;
+    for (const QString& path : paths) {
+        bytes.append(PathFromText(path));
+    }
+    return bytes;
+}
 
 void ClearSettings() {
     QSettings store(QStringLiteral("Quorrel"), QStringLiteral("Veilmark"));

@@ -30,12 +30,13 @@ public:
     void Message(const QString& text) override;
     bool Question(const QString& text) override;
     void Report(const QString& text, const QString& title) override;
-    QStringList OpenFiles(const QString& title, const QStringList& filters) override;
+    QStringList OpenFiles(const QString& title, const QList<FileFilter>& filters) override;
     QString PickFolder(const QString& title, const QString& startFolder) override;
     QString InputText(const QString& prompt, const QString& proposal) override;
     void OpenFolder(const QString& folder) override;
 
     QStringList messages;
+    QStringList openFilesAnswer;
     std::vector<ShownReport> reports;
     std::vector<std::pair<QString, QString>> folderPicks;  // title, start folder
     std::deque<QString> folderAnswers;                     // "" once they run out
@@ -43,6 +44,9 @@ public:
     std::function<void(const QString&)> whileMessageShows;
     std::function<void(const QString&)> whileReportShows;
 };
+
+// The bytes of paths given as text.
+PathList PathsOf(const QStringList& paths);
 
 // Removes every stored setting.
 void ClearSettings();

@@ -23,7 +23,7 @@ public:
     QStringList questions;
     QStringList reports;
     QString openTitle;
-    QStringList openFilters;
+    QList<FileFilter> openFilters;
     QList<QStringList> inputs;  // prompt, proposal
     QList<QStringList> picks;   // title, start folder
     QStringList openedFolders;
@@ -34,7 +34,7 @@ public:
         return questionAnswer;
     }
     void Report(const QString& text, const QString&) override { reports.append(text); }
-    QStringList OpenFiles(const QString& title, const QStringList& filters) override {
+    QStringList OpenFiles(const QString& title, const QList<FileFilter>& filters) override {
         openTitle = title;
         openFilters = filters;
         return openFiles();

@@ -14,7 +14,19 @@ using veilmark::FileListView;
 namespace {
 
 QStringList Entries(const FileListModel& model) {
-    return model.Paths();
+    QStringList texts;
+    for (int position = 1; position <= model.Count(); ++position) {
+        texts.append(model.Text(position));
+    }
+    return texts;
+}
+
+veilmark::PathList Bytes(const QStringList& paths) {
+    veilmark::PathList bytes;
+    for (const QString& path : paths) {
+        bytes.append(veilmark::PathFromText(path));
+    }
+    return bytes;
 }
 
 QList<QUrl> LocalUrls(const QStringList& paths) {
@@ -37,7 +49,7 @@ private:
 
     void Fill(const QStringList& paths) {
         model_.Clear();
-        model_.AppendAll(paths);
+        model_.AppendAll(Bytes(paths));
     }
 
     QPoint RowPoint(int row) const { return view_.visualRect(model_.index(row)).center(); }
@@ -126,7 +138,7 @@ private slots:
         Qt::DropAction taken = Qt::IgnoreAction;
         QVERIFY(DragOver(data, Qt::CopyAction | Qt::MoveAction, &taken));
         QCOMPARE(dropped.count(), 1);
-        QCOMPARE(dropped.first().first().toStringList(), paths);
+        QCOMPARE(dropped.first().first().value<veilmark::PathList>(), Bytes(paths));
         QCOMPARE(taken, Qt::CopyAction);  // never a move: the source keeps its files
         QCOMPARE(model_.Count(), 0);      // the window adds them, not the view
     }
@@ -163,7 +175,50 @@ private slots:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile("/data/a.txt"), QUrl("https://example.com/b.txt"),
                       QUrl::fromLocalFile("/data/c.txt")});
-        QCOMPARE(FileListView::DroppedPaths(&data), (QStringList{"/data/a.txt", "/data/c.txt"}));
+        QCOMPARE(FileListView::DroppedPaths(&data),
+                 (veilmark::PathList{"/data/a.txt", "/data/c.txt"}));
+    }
+
+    // The URI list's own bytes, not QUrl's text: a name that is not UTF-8 keeps its bytes.
+    void dropsKeepTheBytesOfEveryName_data() {
+        QTest::addColumn<QByteArray>("uriList");
+        QTest::addColumn<veilmark::PathList>("expected");
+        QTest::newRow("a Latin-1 name")
+            << QByteArray("file:///data/caf%E9.txt\r\n") << veilmark::PathList{"/data/caf\xE9.txt"};
+        QTest::newRow("UTF-8, blanks and this host")
+            << QByteArray("file://localhost/data/%D0%B4%20b.txt\r\nfile:/data/c.txt")
+            << veilmark::PathList{"/data/\xD0\xB4 b.txt", "/data/c.txt"};
+        QTest::newRow("comments and other schemes left out")
+            << QByteArray(
+                   "# from a file manager\r\nhttps://example.com/a.txt\r\n"
+                   "FILE:///data/%FF.txt\r\n\r\n")
+            << veilmark::PathList{"/data/\xFF.txt"};
+        QTest::newRow("another host") << QByteArray("file://server/share/a.txt")
+                                      << veilmark::PathList{"//server/share/a.txt"};
+    }
+    void dropsKeepTheBytesOfEveryName() {
+        QFETCH(QByteArray, uriList);
+        QFETCH(veilmark::PathList, expected);
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uriList);
+        QCOMPARE(FileListView::DroppedPaths(&data), expected);
+        QSignalSpy dropped(&view_, &FileListView::PathsDropped);
+        QVERIFY(DragOver(data, Qt::CopyAction));
+        QCOMPARE(dropped.first().first().value<veilmark::PathList>(), expected);
+    }
+
+    // Elided in the middle, two long paths that differ only in their file names look different.
+    void longPathsKeepTheirFileNamesInView() {
+        const QString folder = QStringLiteral("/home/someone/") + QString(150, QLatin1Char('f'));
+        QList<QImage> shown;
+        for (const char* name : {"/first.txt", "/other.txt"}) {
+            Fill({folder + QLatin1String(name)});
+            QVERIFY(view_.fontMetrics().horizontalAdvance(model_.Text(1)) >
+                    view_.viewport()->width());
+            shown.append(view_.viewport()->grab().toImage());
+        }
+        QVERIFY(shown[0] != shown[1]);
+        QCOMPARE(view_.textElideMode(), Qt::ElideMiddle);
     }
 
     void movingAHeldEntry_data() {

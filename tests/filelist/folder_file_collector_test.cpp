@@ -18,7 +18,9 @@ namespace {
 QStringList AllFound(const QSignalSpy& found) {
     QStringList paths;
     for (const QList<QVariant>& batch : found) {
-        paths.append(batch.first().toStringList());
+        for (const QByteArray& path : batch.first().value<veilmark::PathList>()) {
+            paths.append(veilmark::ReadablePath(path));
+        }
     }
     return paths;
 }
@@ -58,6 +60,18 @@ private:
     bool inReport_ = false;
     bool released_ = false;
 };
+
+QByteArray B(const QString& path) {
+    return veilmark::PathFromText(path);
+}
+
+veilmark::PathList B(const QStringList& paths) {
+    veilmark::PathList bytes;
+    for (const QString& path : paths) {
+        bytes.append(B(path));
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -126,7 +140,7 @@ private slots:
         QFETCH(QStringList, expected);
         const QString root = tree_.Path("top");
         const QStringList found =
-            Collect([&](FolderFileCollector& c) { return c.StartFolder(root, pattern); });
+            Collect([&](FolderFileCollector& c) { return c.StartFolder(B(root), B(pattern)); });
         QCOMPARE(found, Paths(expected));
     }
 
@@ -134,7 +148,7 @@ private slots:
         const QString root = tree_.Path("top");
         int batches = 0;
         const QStringList found = Collect(
-            [&](FolderFileCollector& c) { return c.StartFolder(root, "*.*"); }, 4, &batches);
+            [&](FolderFileCollector& c) { return c.StartFolder(B(root), "*.*"); }, 4, &batches);
         QCOMPARE(batches, 2);
         QCOMPARE(found, Paths({"top/a.txt", "top/b.txt", "top/notes.doc", "top/one/c.txt",
                                "top/two/d.txt", "top/one/deeper/e.txt"}));
@@ -145,7 +159,7 @@ private slots:
                                   tree_.Path("top/.hidden.txt"), tree_.Path("top/empty"),
                                   tree_.Path("top/one")};
         const QStringList found =
-            Collect([&](FolderFileCollector& c) { return c.StartDrop(dropped); });
+            Collect([&](FolderFileCollector& c) { return c.StartDrop(B(dropped)); });
         // Dropped files come as given, "~" and hidden ones too; folders lose theirs.
         QCOMPARE(found, Paths({"loose/~dropped.txt", "top/two/d.txt", "top/.hidden.txt",
                                "top/one/c.txt", "top/one/deeper/e.txt"}));
@@ -153,7 +167,7 @@ private slots:
 
     void aFolderDroppedWithATrailingSeparatorGivesCleanPaths() {
         const QStringList found = Collect(
-            [&](FolderFileCollector& c) { return c.StartDrop({tree_.Path("top/two") + '/'}); });
+            [&](FolderFileCollector& c) { return c.StartDrop({B(tree_.Path("top/two") + '/')}); });
         QCOMPARE(found, Paths({"top/two/d.txt"}));
     }
 
@@ -161,7 +175,7 @@ private slots:
         const QStringList dropped{tree_.Path("gone.txt"), tree_.Path("gone-folder"),
                                   tree_.Path("top/a.txt")};
         const QStringList found =
-            Collect([&](FolderFileCollector& c) { return c.StartDrop(dropped); });
+            Collect([&](FolderFileCollector& c) { return c.StartDrop(B(dropped)); });
         QCOMPARE(found, Paths({"top/a.txt"}));
     }
 
@@ -170,7 +184,7 @@ private slots:
         FolderFileCollector collector(reports);
         QSignalSpy found(&collector, &FolderFileCollector::PathsFound);
         QSignalSpy finished(&collector, &FolderFileCollector::Finished);
-        QVERIFY(collector.StartFolder(tree_.Path("no-such-folder"), "*.*"));
+        QVERIFY(collector.StartFolder(B(tree_.Path("no-such-folder")), "*.*"));
         QVERIFY(finished.wait(10000));
         QCOMPARE(found.count(), 0);
         QVERIFY(reports.reports.empty());
@@ -180,13 +194,13 @@ private slots:
         veilmark::CollectingReporter reports;
         FolderFileCollector collector(reports);
         QSignalSpy finished(&collector, &FolderFileCollector::Finished);
-        QVERIFY(collector.StartFolder(tree_.Path("top"), "*.*"));
+        QVERIFY(collector.StartFolder(B(tree_.Path("top")), "*.*"));
         QVERIFY(collector.IsRunning());
-        QVERIFY(!collector.StartDrop({tree_.Path("top/a.txt")}));
-        QVERIFY(!collector.StartFolder(tree_.Path("top"), "*.*"));
+        QVERIFY(!collector.StartDrop({B(tree_.Path("top/a.txt"))}));
+        QVERIFY(!collector.StartFolder(B(tree_.Path("top")), "*.*"));
         QVERIFY(finished.wait(10000));
         QVERIFY(!collector.IsRunning());
-        QVERIFY(collector.StartDrop({tree_.Path("top/a.txt")}));
+        QVERIFY(collector.StartDrop({B(tree_.Path("top/a.txt"))}));
         QVERIFY(finished.wait(10000));
     }
 
@@ -195,12 +209,12 @@ private slots:
         FolderFileCollector collector(reports);
         QSignalSpy found(&collector, &FolderFileCollector::PathsFound);
         QSignalSpy finished(&collector, &FolderFileCollector::Finished);
-        QVERIFY(collector.StartFolder(tree_.Path("top"), "*.*"));
+        QVERIFY(collector.StartFolder(B(tree_.Path("top")), "*.*"));
         collector.Stop();
         QVERIFY(!collector.IsRunning());
         // Whatever the stopped worker had posted is queued before the next collection's events:
         // once that one has finished, anything of the first would have shown.
-        QVERIFY(collector.StartDrop({tree_.Path("top/a.txt")}));
+        QVERIFY(collector.StartDrop({B(tree_.Path("top/a.txt"))}));
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(AllFound(found), Paths({"top/a.txt"}));
@@ -210,7 +224,7 @@ private slots:
         WaitingReporter reporter;
         FolderFileCollector collector(reporter);
         // A name longer than any file system allows: the walk reports it.
-        QVERIFY(collector.StartFolder(tree_.Path(QString(300, 'n')), "*.*"));
+        QVERIFY(collector.StartFolder(B(tree_.Path(QString(300, 'n'))), "*.*"));
         QVERIFY(reporter.WaitForReport());
         reporter.Release();
         collector.Stop();

@@ -17,9 +17,11 @@ using veilmark::CollectingReporter;
 using veilmark::FileListModel;
 using veilmark::ListFilling;
 using veilmark::SettingsStore;
+using veilmark::test::ByteNamedFile;
 using veilmark::test::FakeBusySign;
 using veilmark::test::FakeDialogs;
 using veilmark::test::TempTree;
+using veilmark::test::TooDeepChain;
 
 namespace {
 
@@ -46,6 +48,23 @@ private:
     CollectingReporter buttonReports_;
     CollectingReporter scanReports_;
     std::unique_ptr<ListFilling> filling_;
+
+    // The list as it shows, one readable path per entry.
+    QStringList Listed() const {
+        QStringList texts;
+        for (int position = 1; position <= list_.Count(); ++position) {
+            texts.append(list_.Text(position));
+        }
+        return texts;
+    }
+
+    static veilmark::PathList Bytes(const QStringList& paths) {
+        veilmark::PathList bytes;
+        for (const QString& path : paths) {
+            bytes.append(veilmark::PathFromText(path));
+        }
+        return bytes;
+    }
 
     QStringList Paths(const QStringList& relative) const {
         QStringList paths;
@@ -111,10 +130,13 @@ private slots:
         list_.Append("/x/b.txt");
         dialogs_.openFiles = [] { return QStringList{"/x/c.txt", "/x/b.txt", "/x/a.log"}; };
         filling_->AddFiles();
-        QCOMPARE(list_.Paths(), (QStringList{"/x/b.txt", "/x/c.txt", "/x/b.txt", "/x/a.log"}));
+        QCOMPARE(Listed(), (QStringList{"/x/b.txt", "/x/c.txt", "/x/b.txt", "/x/a.log"}));
         QCOMPARE(dialogs_.openTitle,
                  QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
-        QCOMPARE(dialogs_.openFilters, (QStringList{"Text Files (*.txt*)", "All Files (*)"}));
+        // The captions as written, standing for what they mean here.
+        QCOMPARE(dialogs_.openFilters,
+                 (QList<veilmark::FileFilter>{{"Text Files (*.txt)", "*.txt*"},
+                                              {"All Files (*.*)", "*"}}));
         QVERIFY(dialogs_.messages.isEmpty());
     }
 
@@ -167,7 +189,7 @@ private slots:
         QVERIFY(busy_.IsBusy());  // from the pick until the last path is in
         QVERIFY(WaitForCollecting());
         QVERIFY(!busy_.IsBusy());
-        QCOMPARE(list_.Paths(), QStringList{"/already/there.txt"} + Paths(expected));
+        QCOMPARE(Listed(), QStringList{"/already/there.txt"} + Paths(expected));
         QCOMPARE(dialogs_.inputs, (QList<QStringList>{{kExtensionPrompt, "txt"}}));
         QCOMPARE(dialogs_.picks, (QList<QStringList>{{"Please select folder:", ""}}));
         QCOMPARE(settings_.Get("Extension"), extension);
@@ -182,7 +204,7 @@ private slots:
         QCOMPARE(dialogs_.inputs.last(), (QStringList{kExtensionPrompt, "doc"}));
         QCOMPARE(dialogs_.picks.last(),
                  (QStringList{"Please select folder:", tree_.Path("top/one")}));
-        QCOMPARE(list_.Paths(), Paths({"top/two/d.txt"}));
+        QCOMPARE(Listed(), Paths({"top/two/d.txt"}));
     }
 
     void cancellingTheExtensionChangesNothing() {
@@ -208,8 +230,8 @@ private slots:
         AddFolder("txt", tree_.Path("top/one"));  // waits for the first
         QCOMPARE(busy_.held, 2);
         QVERIFY(WaitForCollecting());
-        QCOMPARE(list_.Paths(), Paths({"top/one/c.txt", "top/one/deeper/e.txt", "top/one/c.txt",
-                                       "top/one/deeper/e.txt"}));
+        QCOMPARE(Listed(), Paths({"top/one/c.txt", "top/one/deeper/e.txt", "top/one/c.txt",
+                                  "top/one/deeper/e.txt"}));
     }
 
     void aVanishedFolderAddsNothingQuietly() {
@@ -220,35 +242,92 @@ private slots:
     }
 
     void dropsAddFilesAndFoldersInTheirOrder() {
-        filling_->Drop({tree_.Path("top/~lock.txt"), tree_.Path("top/one"),
-                        tree_.Path("missing.txt"), tree_.Path("top/notes.doc")});
+        filling_->Drop(Bytes({tree_.Path("top/~lock.txt"), tree_.Path("top/one"),
+                              tree_.Path("missing.txt"), tree_.Path("top/notes.doc")}));
         QVERIFY(busy_.IsBusy());
-        filling_->Drop({tree_.Path("top/two")});
+        filling_->Drop(Bytes({tree_.Path("top/two")}));
         QVERIFY(WaitForCollecting());
-        QCOMPARE(list_.Paths(), Paths({"top/~lock.txt", "top/one/c.txt", "top/one/deeper/e.txt",
-                                       "top/notes.doc", "top/two/d.txt"}));
+        QCOMPARE(Listed(), Paths({"top/~lock.txt", "top/one/c.txt", "top/one/deeper/e.txt",
+                                  "top/notes.doc", "top/two/d.txt"}));
         QVERIFY(dialogs_.messages.isEmpty());
         QVERIFY(buttonReports_.reports.empty());
     }
 
     void stopEndsTheCollectionAndTheBusySign() {
         AddFolder("*", tree_.Path("top"));
-        filling_->Drop({tree_.Path("top/two")});
+        filling_->Drop(Bytes({tree_.Path("top/two")}));
         filling_->Stop();
         QVERIFY(!filling_->IsCollecting());
         QCOMPARE(busy_.held, 0);
-        filling_->Drop({tree_.Path("top/a.txt")});
+        filling_->Drop(Bytes({tree_.Path("top/a.txt")}));
         QVERIFY(WaitForCollecting());
-        QCOMPARE(list_.Paths(), Paths({"top/a.txt"}));
+        QCOMPARE(Listed(), Paths({"top/a.txt"}));
+    }
+
+    // Every way in takes the name as the file system spells it, also where it is not UTF-8.
+    void everyWayInKeepsANameThatIsNotUtf8() {
+        const QByteArray folder = veilmark::PathFromText(tree_.Folder("odd"));
+        const ByteNamedFile file(folder + "/caf\xE9.txt");
+        QVERIFY(file.IsValid());
+        AddFolder("txt", tree_.Path("odd"));
+        QVERIFY(WaitForCollecting());
+        filling_->Drop({file.Path(), folder});
+        QVERIFY(WaitForCollecting());
+        // Qt's dialog hands the name back as text, the byte it could not decode replaced.
+        const QString asQtReadsIt = veilmark::ReadablePath(file.Path());
+        QVERIFY(asQtReadsIt.contains(QChar::ReplacementCharacter));
+        dialogs_.openFiles = [&] { return QStringList{asQtReadsIt}; };
+        filling_->AddFiles();
+        QCOMPARE(list_.Paths(), veilmark::PathList(4, file.Path()));
+        QVERIFY(buttonReports_.reports.empty());
+    }
+
+    // Two names that read the same, or none: the dialog's choice cannot be told, and says so.
+    void aDialogNameThatCannotBeFoundAgainIsReported() {
+        const QByteArray folder = veilmark::PathFromText(tree_.Folder("twins"));
+        const ByteNamedFile latin1(folder + "/caf\xE9.txt");
+        const ByteNamedFile other(folder + "/caf\xE8.txt");
+        const QString plain = tree_.File("twins/plain.txt");
+        const QString ambiguous = veilmark::ReadablePath(latin1.Path());
+        const QString missing = tree_.Path(QStringLiteral("twins/gone\uFFFD.txt"));
+        dialogs_.openFiles = [&] { return QStringList{ambiguous, plain, missing}; };
+        filling_->AddFiles();
+        QCOMPARE(Listed(), QStringList{plain});
+        QCOMPARE(buttonReports_.reports.size(), std::size_t{2});
+        for (const QString& chosen : {ambiguous, missing}) {
+            const auto& report = buttonReports_.reports[chosen == ambiguous ? 0 : 1];
+            QCOMPARE(report, (veilmark::ErrorReport{std::string(veilmark::origin::kAddFiles), 102,
+                                                    "cannot find file " + chosen.toStdString() +
+                                                        ": No such file or directory"}));
+        }
+    }
+
+    // The folder scan reports its own failures; a folder of the tree that cannot be listed is a
+    // failure of the button, as adding a folder reports it.
+    void aFolderThatCannotBeListedIsTheButtonsFailure() {
+        const QString root = tree_.Folder("deep");
+        const TooDeepChain chain(veilmark::PathFromText(root));
+        AddFolder("txt", root);
+        QVERIFY(WaitForCollecting());
+        QCOMPARE(buttonReports_.reports.size(), std::size_t{1});
+        const veilmark::ErrorReport& report = buttonReports_.reports[0];
+        QCOMPARE(report.origin, std::string(veilmark::origin::kAddFolder));
+        QCOMPARE(report.step, 114);
+        QVERIFY2(report.description.find("File name too long") != std::string::npos,
+                 report.description.c_str());
+        // The walk's own report of the folder it could not enter.
+        QCOMPARE(scanReports_.reports.size(), std::size_t{1});
+        QCOMPARE(scanReports_.reports[0].origin, std::string(veilmark::origin::kFolderScan));
+        scanReports_.reports.clear();
     }
 
     void samplesLoadOnceAndTheQuestionComesEveryTime() {
         veilmark::SaveSampleSnapshot(settings_, tree_.Path("app"));
         const QStringList samples =
             Paths({"app/Samples/contacts.csv", "app/Samples/letter.txt", "app/Samples/log.log"});
-        list_.Append(samples[1]);
+        list_.Append(veilmark::PathFromText(samples[1]));
         filling_->LoadSamples();
-        QCOMPARE(list_.Paths(), (QStringList{samples[1], samples[0], samples[2]}));
+        QCOMPARE(Listed(), (QStringList{samples[1], samples[0], samples[2]}));
         filling_->LoadSamples();
         QCOMPARE(list_.Count(), 3);
         QCOMPARE(dialogs_.questions, (QStringList{kSamplesQuestion, kSamplesQuestion}));

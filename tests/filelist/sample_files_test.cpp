@@ -39,6 +39,19 @@ private:
 
     QString Record() const { return UnscrambleText(settings_.Get("Snapshot")); }
 
+    // The samples to load beside a list of these paths, as readable paths.
+    QStringList Load(const QStringList& listed) const {
+        veilmark::PathList listedBytes;
+        for (const QString& path : listed) {
+            listedBytes.append(veilmark::PathFromText(path));
+        }
+        QStringList texts;
+        for (const QByteArray& path : SamplesToLoad(settings_, listedBytes)) {
+            texts.append(veilmark::ReadablePath(path));
+        }
+        return texts;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(settingsFolder_.isValid());
@@ -107,8 +120,7 @@ private slots:
         app.File("Samples/c_Anonymized.txt");
         SaveSampleSnapshot(settings_, app.Root());
         QCOMPARE(Record(), folder + ".hidden|" + folder + "a.txt|" + folder + "b.txt");
-        QCOMPARE(SamplesToLoad(settings_, {}),
-                 (QStringList{folder + ".hidden", folder + "a.txt", folder + "b.txt"}));
+        QCOMPARE(Load({}), (QStringList{folder + ".hidden", folder + "a.txt", folder + "b.txt"}));
     }
 
     void anEmptyOrMissingFolderIsLookedAtAgain() {
@@ -130,20 +142,47 @@ private slots:
         const QString c = app.File("Samples/c.txt");
         SaveSampleSnapshot(settings_, app.Root());
         QVERIFY(QFile::remove(b));
-        QCOMPARE(SamplesToLoad(settings_, {}), (QStringList{a, c}));
-        QCOMPARE(SamplesToLoad(settings_, {c}), QStringList{a});
+        QCOMPARE(Load({}), (QStringList{a, c}));
+        QCOMPARE(Load({c}), QStringList{a});
         // Listed means exactly this text, letter case included.
-        QCOMPARE(SamplesToLoad(settings_, {a.toUpper()}), (QStringList{a, c}));
+        QCOMPARE(Load({a.toUpper()}), (QStringList{a, c}));
     }
 
-    void noRecordLoadsNothing() { QCOMPARE(SamplesToLoad(settings_, {}), QStringList{}); }
+    void noRecordLoadsNothing() { QCOMPARE(Load({}), QStringList{}); }
+
+    void everyPathComesBackByteForByte_data() {
+        QTest::addColumn<QByteArray>("paths");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("code-page text") << QByteArray("/opt/Samples/a.txt|/opt/Samples/b.csv");
+        QTest::newRow("UTF-8") << QByteArray("/home/\xD0\x9F\xD1\x91\xD1\x82\xD1\x80/a.txt");
+        QTest::newRow("a Latin-1 name") << QByteArray("/srv/Samples/caf\xE9.txt|/srv/b.txt");
+        QByteArray everyByte("/");
+        for (int byte = 1; byte < 256; ++byte) {
+            everyByte.append(static_cast<char>(byte));
+        }
+        QTest::newRow("every byte from 1 to 255") << everyByte;
+    }
+    void everyPathComesBackByteForByte() {
+        QFETCH(QByteArray, paths);
+        QCOMPARE(veilmark::UnscramblePaths(veilmark::ScramblePaths(paths)), paths);
+    }
+
+    void aSampleWhoseNameIsNotUtf8Loads() {
+        TempTree app;
+        const QByteArray samples = veilmark::PathFromText(app.Folder("Samples"));
+        const veilmark::test::ByteNamedFile odd(samples + "/caf\xE9.txt");
+        QVERIFY(odd.IsValid());
+        SaveSampleSnapshot(settings_, app.Root());
+        QCOMPARE(SamplesToLoad(settings_, {}), veilmark::PathList{odd.Path()});
+        QCOMPARE(SamplesToLoad(settings_, {odd.Path()}), veilmark::PathList{});
+    }
 
     void samplesUnderANonAnsiFolderStillLoad() {
         TempTree home;
         const QString app = home.Folder(QStringLiteral("Пётр/Veilmark"));
         const QString letter = home.File(QStringLiteral("Пётр/Veilmark/Samples/письмо.txt"));
         SaveSampleSnapshot(settings_, app);
-        QCOMPARE(SamplesToLoad(settings_, {}), QStringList{letter});
+        QCOMPARE(Load({}), QStringList{letter});
     }
 };
 
