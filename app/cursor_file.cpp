@@ -1,5 +1,6 @@
 #include "app/cursor_file.h"
 
+#include <QFileInfo>
 #include <QPixmap>
 #include <algorithm>
 #include <stdexcept>
@@ -42,6 +43,17 @@ QCursor LoadCursorFile(const QString& path) {
     // A hotspot outside the picture would leave the pointer pointing at nothing it shows.
     return QCursor(image, std::clamp(hotspot->x(), 0, image.width() - 1),
                    std::clamp(hotspot->y(), 0, image.height() - 1));
+}
+
+QCursor CursorFileOr(const QString& path, const QCursor& otherwise) {
+    if (!QFileInfo(path).isFile()) {
+        return otherwise;
+    }
+    try {
+        return LoadCursorFile(path);
+    } catch (const std::exception&) {
+        return otherwise;
+    }
 }
 
 }  // namespace veilmark

@@ -17,4 +17,8 @@ std::optional<QPoint> CursorFileHotspot(const QByteArray& bytes);
 // no image.
 QCursor LoadCursorFile(const QString& path);
 
+// The pointer in path, or otherwise when the file is missing or holds no picture: every pointer
+// file is optional.
+QCursor CursorFileOr(const QString& path, const QCursor& otherwise);
+
 }  // namespace veilmark

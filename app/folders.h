@@ -4,9 +4,14 @@
 
 namespace veilmark {
 
-// The folder that holds the executable, without a trailing separator; the data files (cursors,
-// skin, samples) stand in it.
+// The folder that holds the data files (cursors, skin, samples), without a trailing separator:
+// DataFolderFor the folder of the running executable.
 QString AppFolder();
+
+// The executable's own folder when any data file stands in it (a build runs in place), otherwise
+// "../share/veilmark" from it when that is a folder (an installed program), otherwise the
+// executable's folder all the same, since every data file is optional.
+QString DataFolderFor(const QString& executableFolder);
 
 // A file or folder inside appFolder, given with "/" between its parts.
 QString InAppFolder(const QString& appFolder, const QString& relativePath);

@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "app/app_title.h"
+#include "app/cursor_file.h"
 #include "app/desktop_keys.h"
 #include "app/dialogs.h"
 #include "app/folders.h"
@@ -64,6 +65,10 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const QString& appFolder
 
     FileListView& listView = *ui_->ListView1;
     listView.SetBusyCheck([this] { return pointer_.IsBusy(); });
+    // The list looks for its pointer beside the executable; an installed program keeps it in the
+    // data folder.
+    listView.SetDragCursor(
+        CursorFileOr(InAppFolder(appFolder_, QStringLiteral("drag.ico")), listView.DragCursor()));
     listView.header()->setStretchLastSection(false);
     auto* toolTip = new WholeListToolTip(listView, this);
     listView.viewport()->installEventFilter(toolTip);

@@ -124,7 +124,7 @@ void ListFilling::LoadSamples() {
         list_.AppendAll(SamplesToLoad(settings_, list_.Paths()));
         // Asked every time, also when every sample was listed already.
         if (dialogs_.Question(kOpenSamplesQuestion)) {
-            dialogs_.OpenFolder(appFolder_ + QStringLiteral("/Samples"));
+            dialogs_.OpenFolder(RecordedSamplesFolder(settings_, SampleFoldersOf(appFolder_).own));
         }
     });
 }

@@ -1,5 +1,8 @@
 #include "app/sample_files.h"
 
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -156,19 +159,61 @@ QByteArray UnscramblePaths(const QString& scrambled, const QString& key) {
     return bytes;
 }
 
-void SaveSampleSnapshot(SettingsStore& settings, const QString& appFolder) {
+SampleFolders SampleFoldersOf(const QString& appFolder) {
+    return {appFolder + QStringLiteral("/Samples"),
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                QStringLiteral("/Samples")};
+}
+
+bool FolderIsWritable(const QString& folder) {
+    QTemporaryFile probe(folder + QStringLiteral("/.veilmark-XXXXXX"));
+    return probe.open();  // and the probe goes with it
+}
+
+void SaveSampleSnapshot(SettingsStore& settings, const SampleFolders& folders,
+                        const std::function<bool(const QString&)>& isWritable) {
     if (!settings.Get(kSnapshotKey).isEmpty()) {
         return;  // the record is made once and then kept for good
     }
-    const QByteArray folder = PathFromText(appFolder + QStringLiteral("/Samples"));
+    const QByteArray own = PathFromText(folders.own);
     PathList paths;
     // A missing folder records nothing, and the next start looks again.
-    if (IsFolder(NativePath(folder))) {
-        for (const std::string& name : ListFolderFiles(NativePath(folder), "*.*")) {
-            paths.append(folder + '/' + PathFromNative(name));
+    if (IsFolder(NativePath(own))) {
+        const bool copy = !isWritable(folders.own);
+        const QByteArray userCopy = PathFromText(folders.userCopy);
+        if (copy) {
+            std::filesystem::create_directories(NativePath(userCopy));
+        }
+        for (const std::string& name : ListFolderFiles(NativePath(own), "*.*")) {
+            const QByteArray fileName = PathFromNative(name);
+            if (!copy) {
+                paths.append(own + '/' + fileName);
+                continue;
+            }
+            const QByteArray path = userCopy + '/' + fileName;
+            if (!std::filesystem::exists(NativePath(path))) {
+                // Copied under another name first, so that a copy is whole or not there.
+                const std::string part = NativePath(path) + ".part";
+                std::filesystem::copy_file(NativePath(own + '/' + fileName), part,
+                                           std::filesystem::copy_options::overwrite_existing);
+                std::filesystem::rename(part, NativePath(path));
+            }
+            paths.append(path);
         }
     }
     settings.Save(kSnapshotKey, ScramblePaths(paths.join(kPathSeparator)));
+}
+
+void SaveSampleSnapshot(SettingsStore& settings, const QString& appFolder) {
+    SaveSampleSnapshot(settings, SampleFoldersOf(appFolder));
+}
+
+QString RecordedSamplesFolder(const SettingsStore& settings, const QString& fallback) {
+    const QByteArray record = UnscramblePaths(settings.Get(kSnapshotKey));
+    const qsizetype firstEnd = record.indexOf(kPathSeparator);
+    const QByteArray first = firstEnd < 0 ? record : record.left(firstEnd);
+    const qsizetype nameStart = first.lastIndexOf('/');
+    return nameStart < 0 ? fallback : ReadablePath(first.left(nameStart));
 }
 
 PathList SamplesToLoad(const SettingsStore& settings, const PathList& listed) {

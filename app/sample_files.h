@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "filelist/path_bytes.h"
 
@@ -29,8 +30,29 @@ QString ScramblePaths(const QByteArray& paths,
 QByteArray UnscramblePaths(const QString& scrambled,
                            const QString& key = QString::fromLatin1(kSampleScrambleKey));
 
-// Records the files of appFolder's "Samples" folder in the settings while "Snapshot" is empty.
+// Where the samples of a data folder are kept: its own "Samples" folder, and the copy in the
+// user's data folder that stands in for it when it cannot be written (an installed program), since
+// a run that saves results beside its inputs writes into the folder of the samples.
+struct SampleFolders {
+    QString own;
+    QString userCopy;
+};
+SampleFolders SampleFoldersOf(const QString& appFolder);
+
+// True when a file can be created in folder. Tried rather than read from the folder's mode, which
+// does not stop root.
+bool FolderIsWritable(const QString& folder);
+
+// While "Snapshot" is empty, records the files of folders.own in it; when isWritable says that
+// folder cannot be written, copies its files into folders.userCopy first (a copy already there is
+// kept) and records the copies. Throws when a copy cannot be made, and then records nothing, so
+// that the next start tries again.
+void SaveSampleSnapshot(SettingsStore& settings, const SampleFolders& folders,
+                        const std::function<bool(const QString&)>& isWritable = FolderIsWritable);
 void SaveSampleSnapshot(SettingsStore& settings, const QString& appFolder);
+
+// The folder that holds the recorded samples, or fallback while none is recorded.
+QString RecordedSamplesFolder(const SettingsStore& settings, const QString& fallback);
 
 // The recorded sample paths that exist and are not already in listed, in recorded order.
 PathList SamplesToLoad(const SettingsStore& settings, const PathList& listed);

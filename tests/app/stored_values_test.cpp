@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/app_title.h"
 #include "app/folders.h"
@@ -125,6 +127,47 @@ TEST(Folders, AFirstStartProposesAFolderThatExists) {
                                    ? desktopHere
                                    : QDir::toNativeSeparators(QDir::homePath())));
 }
+
+struct DataFolderCase {
+    const char* name;
+    std::vector<const char*> files;  // under a scratch root whose "usr/bin" holds the program
+    const char* expected;            // relative to the root
+};
+
+void PrintTo(const DataFolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DataFolderTest : public ::testing::TestWithParam<DataFolderCase> {};
+
+// A build runs in place; an installed program finds its files in share/veilmark.
+TEST_P(DataFolderTest, BesideTheExecutableFirstThenShare) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/bin")));
+    for (const char* file : GetParam().files) {
+        testing::WriteFile(root.filePath(QString::fromLatin1(file)), "data");
+    }
+    EXPECT_EQ(DataFolderFor(root.filePath(QStringLiteral("usr/bin"))),
+              QDir::toNativeSeparators(root.filePath(QString::fromLatin1(GetParam().expected))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, DataFolderTest,
+    ::testing::Values(
+        DataFolderCase{"installed", {"usr/share/veilmark/Samples/a.txt"}, "usr/share/veilmark"},
+        DataFolderCase{
+            "build_tree", {"usr/bin/Samples/a.txt", "usr/share/veilmark/Samples/a.txt"}, "usr/bin"},
+        DataFolderCase{"any_data_file_beside_wins",
+                       {"usr/bin/x/o.cjs", "usr/share/veilmark/Samples/a.txt"},
+                       "usr/bin"},
+        DataFolderCase{
+            "a_cursor_beside_wins", {"usr/bin/drag.ico", "usr/share/veilmark/drag.ico"}, "usr/bin"},
+        DataFolderCase{"unrelated_files_beside",
+                       {"usr/bin/other", "usr/share/veilmark/x/o.cjs"},
+                       "usr/share/veilmark"},
+        DataFolderCase{"no_data_anywhere", {}, "usr/bin"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Folders, PickedFolderHasNoTrailingSeparatorButARoots) {
     EXPECT_EQ(PickedFolderPath(QString()), "");

@@ -1,7 +1,10 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <stdexcept>
 
 #include "app/sample_files.h"
 #include "app/settings_store.h"
@@ -9,6 +12,9 @@
 #include "qt_test_main.h"
 #include "temp_tree.h"
 
+using veilmark::FolderIsWritable;
+using veilmark::RecordedSamplesFolder;
+using veilmark::SampleFolders;
 using veilmark::SamplesToLoad;
 using veilmark::SaveSampleSnapshot;
 using veilmark::ScrambleText;
@@ -38,6 +44,11 @@ private:
     SettingsStore settings_;
 
     QString Record() const { return UnscrambleText(settings_.Get("Snapshot")); }
+
+    static QByteArray ReadAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
 
     // The samples to load beside a list of these paths, as readable paths.
     QStringList Load(const QStringList& listed) const {
@@ -175,6 +186,63 @@ private slots:
         SaveSampleSnapshot(settings_, app.Root());
         QCOMPARE(SamplesToLoad(settings_, {}), veilmark::PathList{odd.Path()});
         QCOMPARE(SamplesToLoad(settings_, {odd.Path()}), veilmark::PathList{});
+    }
+
+    // Installed, the samples stand in a folder the user cannot write, and a run that saves beside
+    // its inputs would fail on every one of them: the user works on copies instead.
+    void samplesOfAFolderThatCannotBeWrittenAreCopied() {
+        TempTree tree;
+        tree.File("app/Samples/b.txt", "second\n");
+        tree.File("app/Samples/a.txt", "first\n");
+        const QString edited = tree.File("home/Samples/b.txt", "the user's own change\n");
+        const SampleFolders folders{tree.Path("app/Samples"), tree.Path("home/Samples")};
+        SaveSampleSnapshot(settings_, folders,
+                           [&](const QString& folder) { return folder != folders.own; });
+        const QString a = folders.userCopy + "/a.txt";
+        QCOMPARE(Record(), a + "|" + edited);
+        QCOMPARE(Load({}), (QStringList{a, edited}));
+        QCOMPARE(ReadAll(a), QByteArray("first\n"));
+        QCOMPARE(ReadAll(edited), QByteArray("the user's own change\n"));
+        QCOMPARE(QDir(folders.userCopy).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"a.txt", "b.txt"}));
+        QCOMPARE(QDir(folders.own).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"a.txt", "b.txt"}));
+        QCOMPARE(RecordedSamplesFolder(settings_, folders.own), folders.userCopy);
+    }
+
+    void aFailedCopyRecordsNothing() {
+        TempTree tree;
+        tree.File("app/Samples/a.txt");
+        const QString notAFolder = tree.File("home");
+        const SampleFolders folders{tree.Path("app/Samples"), notAFolder + "/Samples"};
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            SaveSampleSnapshot(settings_, folders, [](const QString&) { return false; }));
+        QCOMPARE(settings_.Get("Snapshot", "(absent)"), QString("(absent)"));
+    }
+
+    void aWritableFolderKeepsItsSamples() {
+        TempTree tree;
+        const QString a = tree.File("app/Samples/a.txt");
+        const SampleFolders folders{tree.Path("app/Samples"), tree.Path("home/Samples")};
+        SaveSampleSnapshot(settings_, folders);
+        QCOMPARE(Record(), a);
+        QVERIFY(!QFileInfo::exists(folders.userCopy));
+        QCOMPARE(RecordedSamplesFolder(settings_, "fallback"), folders.own);
+    }
+
+    void writableMeansAFileCanBeCreated() {
+        TempTree tree;
+        QVERIFY(FolderIsWritable(tree.Root()));
+        QVERIFY(QDir(tree.Root()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        // Refused even to root, which a read-only mode would not stop.
+        QVERIFY(!FolderIsWritable(tree.File("a file") + "/Samples"));
+        QVERIFY(!FolderIsWritable(tree.Path("missing")));
+    }
+
+    void nothingRecordedOpensTheFallback() {
+        QCOMPARE(RecordedSamplesFolder(settings_, "/opt/veilmark/Samples"),
+                 QString("/opt/veilmark/Samples"));
     }
 
     void samplesUnderANonAnsiFolderStillLoad() {
