@@ -11,7 +11,7 @@ fail() {
   exit 1
 }
 
-# Packed into the scratch folder, so the test leaves the build folder as it found it.
+# Packed into the scratch folder, apart from the package a build may have made.
 if ! cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log" >&2
   fail "cpack could not build the package"
@@ -33,7 +33,7 @@ done
 expected=(
   usr/bin/veilmark
   usr/bin/veilmark-cli
-  usr/share/applications/com.quorrel.Veilmark.desktop
+  usr/share/applications/com.quorrel.veilmark.desktop
   usr/share/bash-completion/completions/veilmark-cli
   usr/share/doc/veilmark/changelog.gz
   usr/share/doc/veilmark/copyright
@@ -44,7 +44,7 @@ expected=(
   usr/share/icons/hicolor/scalable/apps/veilmark.svg
   usr/share/man/man1/veilmark-cli.1.gz
   usr/share/man/man1/veilmark.1.gz
-  usr/share/metainfo/com.quorrel.Veilmark.metainfo.xml
+  usr/share/metainfo/com.quorrel.veilmark.metainfo.xml
   usr/share/veilmark/HAND-M.CUR
   usr/share/veilmark/drag.ico
   usr/share/veilmark/x/o.cjs
@@ -93,19 +93,32 @@ found="$("$root/usr/bin/$(basename "$probe")")"
 found="$("$probe")"
 [ "$found" = "$(dirname "$probe")" ] || fail "in the build, the data folder is $found"
 
-# The installed window starts, with its own settings and data folders, and stays up until ended.
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_HOME="$scratch/home/data"
-mkdir -p "$HOME"
+# The installed window starts and stays up until ended. Its samples folder is not the user's to
+# write (as root, the window runs as "nobody" for that), so its first start copies the samples
+# into the user's data folder and records the copies.
+home="$scratch/home"
+mkdir -p "$home"
+chmod 755 "$scratch"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown nobody "$home"
+  as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+else
+  chmod a-w "$root/usr/share/veilmark/Samples"
+fi
 status=0
-timeout 5 "$root/usr/bin/veilmark" >"$scratch/window.log" 2>&1 || status=$?
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  timeout 8 "${as_user[@]}" "$root/usr/bin/veilmark" >"$scratch/window.log" 2>&1 || status=$?
 [ "$status" -eq 124 ] || {
   cat "$scratch/window.log" >&2
   fail "the installed window ended by itself with status $status"
 }
-grep -q '^Snapshot=' "$XDG_CONFIG_HOME/Quorrel/Veilmark.conf" ||
+grep -q '^Snapshot=.' "$home/config/Quorrel/Veilmark.conf" ||
   fail "the installed window recorded no samples"
+diff -r "$root/usr/share/veilmark/Samples" "$home/data/Quorrel/Veilmark/Samples" ||
+  fail "the user's copies of the samples differ from the installed ones"
 
-appstreamcli validate --no-net "$root/usr/share/metainfo/com.quorrel.Veilmark.metainfo.xml"
-desktop-file-validate "$root/usr/share/applications/com.quorrel.Veilmark.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/com.quorrel.veilmark.metainfo.xml"
+desktop-file-validate "$root/usr/share/applications/com.quorrel.veilmark.desktop"
 bash -n "$root/usr/share/bash-completion/completions/veilmark-cli"
 echo "package: all checks passed"
