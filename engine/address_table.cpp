@@ -51,16 +51,48 @@ const AddressTable::Impl::Parts& AddressTable::Impl::parts() const {
     return *parts_;
 }
 
+// One part index at a time, each cut to its distinct parts before the next is built, so that
+// only one stands at its full size; in batches, whose slots are fetched from memory together so
+// that their waits overlap.
 void AddressTable::Impl::BuildParts() const {
     parts_ = std::make_unique<Parts>(addresses.size());
-    addresses.ForEachReference([&](std::uint32_t reference, const char* entry) {
+    const auto build = [&](detail::PartIndex& index, detail::PartIndex::Part part) {
+        index = detail::PartIndex(part, addresses.size());
+        struct Pending {
+            std::uint32_t reference;
+            std::uint64_t hash;
+        };
+        constexpr std::size_t kBatch = 16;
+        std::array<Pending, kBatch> batch;
+        std::size_t pending = 0;
+        const auto flush = [&] {
+            for (std::size_t i = 0; i < pending; ++i) {
+                index.Insert(addresses, batch[i].reference, batch[i].hash);
+            }
+            pending = 0;
+        };
+        addresses.ForEachReference([&](std::uint32_t reference, const char* entry) {
+            const std::string_view address = detail::AddressStore::Spelling(entry);
+            const std::size_t at = address.find('@');
+            const std::uint64_t hash = detail::RollingHash(part == detail::PartIndex::Part::kLocal
+                                                               ? address.substr(0, at)
+                                                               : address.substr(at + 1));
+            index.Prefetch(hash);
+            batch[pending++] = {reference, hash};
+            if (pending == kBatch) {
+                flush();
+            }
+        });
+        flush();
+        index.ShrinkToFit(addresses);
+    };
+    build(parts_->domains, detail::PartIndex::Part::kDomain);
+    build(parts_->locals, detail::PartIndex::Part::kLocal);
+    addresses.ForEach([&](const char* entry) {
         const std::string_view address = detail::AddressStore::Spelling(entry);
         const std::size_t at = address.find('@');
-        const std::uint64_t localHash = detail::RollingHash(address.substr(0, at));
-        const std::uint64_t domainHash = detail::RollingHash(address.substr(at + 1));
-        parts_->locals.Insert(addresses, reference, localHash);
-        parts_->domains.Insert(addresses, reference, domainHash);
-        parts_->pairs.Add(localHash, domainHash);
+        parts_->pairs.Add(detail::RollingHash(address.substr(0, at)),
+                          detail::RollingHash(address.substr(at + 1)));
     });
 }
 

@@ -29,6 +29,7 @@ public:
             reader_ = std::make_unique<TextReader>(path_, chunkUnits_);
         }
         std::basic_string<Unit> units;
+        units.reserve(count);
         while (units.size() < count) {
             if (used_ == chunk_.size()) {
                 chunkStart_ += chunk_.size();

@@ -21,12 +21,9 @@ namespace veilmark {
 // hash, answer the rest; they are indexed on first need, since most texts never need them.
 struct AddressTable::Impl {
     struct Parts {
-        explicit Parts(std::size_t addresses)
-            : locals(detail::PartIndex::Part::kLocal),
-              domains(detail::PartIndex::Part::kDomain),
-              pairs(addresses) {}
-        detail::PartIndex locals;
-        detail::PartIndex domains;
+        explicit Parts(std::size_t addresses) : pairs(addresses) {}
+        detail::PartIndex locals{detail::PartIndex::Part::kLocal, 0};
+        detail::PartIndex domains{detail::PartIndex::Part::kDomain, 0};
         detail::PairFilter pairs;
     };
 

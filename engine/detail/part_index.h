@@ -10,19 +10,25 @@
 #include "engine/detail/address_store.h"
 #include "engine/detail/char_class.h"
 #include "engine/detail/fold_hash.h"
+#include "engine/detail/prefetch.h"
 
 namespace veilmark::detail {
 
 // The local parts, or the domains, of the listed addresses, letter case ignored, for the full
 // search. The texts stay where they are, in the store: a slot is eight bytes, the reference of an
-// entry whose part it is and 32 bits of the part's rolling hash. Filled once, then read.
+// entry whose part it is and 32 bits of the part's rolling hash. Sized once for every address,
+// filled, then cut to what the distinct parts need, and read.
 class PartIndex {
 public:
     enum class Part { kLocal, kDomain };
 
-    explicit PartIndex(Part part) : part_(part), slots_(kInitialSlots, kEmpty) {}
+    PartIndex(Part part, std::size_t expected)
+        : part_(part), slots_(SlotCountFor(expected), kEmpty) {}
 
-    // Adds the part of the entry at reference, unless an equal one is there.
+    void Prefetch(std::uint64_t hash) const { detail::Prefetch(&slots_[SlotOf(hash)]); }
+
+    // Adds the part of the entry at reference, unless an equal one is there. At most the expected
+    // number of parts.
     void Insert(const AddressStore& store, std::uint32_t reference, std::uint64_t hash) {
         const std::string_view text = PartOf(store.At(reference));
         std::size_t i = SlotOf(hash);
@@ -35,9 +41,26 @@ public:
                 return;
             }
         }
-        slots_[i] = (std::uint64_t{reference + 1} << 32) | (hash & 0xffffffffu);
-        if (++count_ * 4 > slots_.size() * 3) {
-            Rehash(store);
+        slots_[i] = (std::uint64_t{reference + 1} << 32) | TagOf(hash);
+        ++count_;
+    }
+
+    // Gives back the slots that the distinct parts leave empty.
+    void ShrinkToFit(const AddressStore& store) {
+        const std::size_t slots = SlotCountFor(count_);
+        if (slots >= slots_.size()) {
+            return;
+        }
+        std::vector<std::uint64_t> old(slots, kEmpty);
+        old.swap(slots_);
+        for (const std::uint64_t slot : old) {
+            if (slot != kEmpty) {
+                std::size_t i = SlotOf(RollingHash(PartOf(EntryOf(store, slot))));
+                while (slots_[i] != kEmpty) {
+                    i = (i + 1) & (slots_.size() - 1);
+                }
+                slots_[i] = slot;
+            }
         }
     }
 
@@ -56,13 +79,20 @@ public:
     }
 
 private:
-    static constexpr std::size_t kInitialSlots = 16;
     static constexpr std::uint64_t kEmpty = 0;
+
+    // A power of two with a quarter or more to spare, so that probe runs stay short.
+    static std::size_t SlotCountFor(std::size_t parts) {
+        return std::bit_ceil(std::max<std::size_t>(parts + parts / 3 + 1, 16));
+    }
 
     std::string_view PartOf(const char* entry) const {
         const std::string_view address = AddressStore::Spelling(entry);
         const std::size_t at = address.find('@');
         return part_ == Part::kLocal ? address.substr(0, at) : address.substr(at + 1);
+    }
+    static const char* EntryOf(const AddressStore& store, std::uint64_t slot) {
+        return store.At(static_cast<std::uint32_t>((slot >> 32) - 1));
     }
 
     static std::uint64_t TagOf(std::uint64_t value) { return value & 0xffffffffu; }
@@ -74,8 +104,7 @@ private:
     template <CodeUnit Unit>
     bool Equal(const AddressStore& store, std::uint64_t slot,
                std::basic_string_view<Unit> text) const {
-        const std::string_view stored =
-            PartOf(store.At(static_cast<std::uint32_t>((slot >> 32) - 1)));
+        const std::string_view stored = PartOf(EntryOf(store, slot));
         if (stored.size() != text.size()) {
             return false;
         }
@@ -85,24 +114,6 @@ private:
             }
         }
         return true;
-    }
-
-    // The parts' hashes are computed again from the store; building is rare and once per table.
-    void Rehash(const AddressStore& store) {
-        std::vector<std::uint64_t> old(slots_.size() * 2, kEmpty);
-        old.swap(slots_);
-        for (const std::uint64_t slot : old) {
-            if (slot == kEmpty) {
-                continue;
-            }
-            const std::string_view text =
-                PartOf(store.At(static_cast<std::uint32_t>((slot >> 32) - 1)));
-            std::size_t i = SlotOf(RollingHash(text));
-            while (slots_[i] != kEmpty) {
-                i = (i + 1) & (slots_.size() - 1);
-            }
-            slots_[i] = slot;
-        }
     }
 
     Part part_;
