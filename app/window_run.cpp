@@ -53,6 +53,13 @@ public:
         }
     }
 
+    void OnEntryProgress(int entry, double shareDone) override {
+        const std::lock_guard lock(owner_.progress_.mutex);
+        if (owner_.progress_.entry == entry) {
+            owner_.progress_.share = shareDone;
+        }
+    }
+
     void OnMessage(std::string_view text) override {
         const bool done = text == kDone;
         owner_.calls_.RunAndWait(

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -23,6 +24,14 @@ TextReader::TextReader(const std::string& path, std::size_t chunkUnits)
 }
 
 TextReader::~TextReader() = default;
+
+std::uint64_t TextReader::SizeInBytes() const {
+    struct stat info {};
+    if (::fstat(fd_.Get(), &info) != 0 || info.st_size < 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
 
 void TextReader::Rewind() {
     const auto markSize = static_cast<off_t>(MarkBytes(format_).size());

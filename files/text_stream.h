@@ -27,6 +27,8 @@ public:
     TextReader& operator=(const TextReader&) = delete;
 
     TextFormat Format() const { return format_; }
+    // The file's size in bytes, mark included, as it is now; 0 when it cannot be told.
+    std::uint64_t SizeInBytes() const;
 
     // The next chunk, in native units (big-endian files are swapped); false at the end.
     // Unit must have the format's width. Throws std::system_error on a read failure.

@@ -85,6 +85,8 @@ EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int 
         KillFile(result.output);
     }) && steps.Step(140, [&] {
         masking = std::make_unique<FileMasking>(input, kDefaultChunkUnits, &stop, observer);
+        masking->SetShareListener(
+            [&observer, entry](double share) { observer.OnEntryProgress(entry, share); });
         masking->ListAddresses();
     }) && steps.Step(154, [&] {
         result.counts = masking->WriteMaskedCopy(result.output, current.mask);

@@ -41,6 +41,9 @@ class RunObserver : public Reporter {
 public:
     // Entry number (from 1), the entry count, and the entry's file name.
     virtual void OnProgress(int entry, int count, std::string_view fileName) = 0;
+    // Between chunks of entry (from 1): the share of it done, over both passes, from 0 to 1.
+    // Called on the run's thread several times a megabyte at most; it must return at once.
+    virtual void OnEntryProgress(int entry, double shareDone) { (void)entry, (void)shareDone; }
     // One of kNoFilesAdded, kFolderDoesNotExist, kDone.
     virtual void OnMessage(std::string_view text) = 0;
     // A file's masked copy is complete.

@@ -1,5 +1,6 @@
 #include "run/file_masking.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -80,7 +81,16 @@ FileMasking::FileMasking(const std::string& input, std::size_t chunkUnits,
       chunkUnits_(chunkUnits),
       reader_(input, chunkUnits),
       stop_(stop),
-      engineReporter_(&engineReporter) {}
+      engineReporter_(&engineReporter),
+      sizeInBytes_(reader_.SizeInBytes()) {}
+
+void FileMasking::TellShare(std::uint64_t unitsRead) const {
+    if (!shareListener_ || sizeInBytes_ == 0) {
+        return;
+    }
+    const double bytesRead = static_cast<double>(unitsRead) * UnitWidth(reader_.Format());
+    shareListener_(std::min(1.0, bytesRead / (2.0 * static_cast<double>(sizeInBytes_))));
+}
 
 void FileMasking::ThrowIfStopped() const {
     if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
@@ -101,6 +111,7 @@ void FileMasking::ListPass() {
         for (ThrowIfStopped(); chunks.Next(chunk); ThrowIfStopped()) {
             listedUnits_ += chunk.size();
             lister.Feed(chunk);
+            TellShare(listedUnits_);
         }
         lister.Finish();
     } catch (const TextChanged&) {
@@ -131,6 +142,7 @@ std::uint64_t FileMasking::WritePass(TextWriter& writer, MaskMode mode) {
         if (units > listedUnits_) {
             ThrowInputChanged(input_);
         }
+        TellShare(listedUnits_ + units);
         return true;
     };
 
@@ -177,6 +189,9 @@ FileCounts FileMasking::WriteMaskedCopy(const std::string& output, MaskMode mode
         ThrowSystemError(error, "cannot write file " + output);
     }
     guard.Keep();
+    if (shareListener_) {
+        shareListener_(1.0);
+    }
     return counts;
 }
 

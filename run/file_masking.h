@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ public:
     FileMasking(const std::string& input, std::size_t chunkUnits, const std::atomic<bool>* stop,
                 Reporter& engineReporter);
 
+    // Hears, between chunks, the share of the file done over both passes: the bytes read in the
+    // first pass and in the second over twice the file's size; 1 once the copy is complete. It
+    // runs on the masking's thread and must return at once.
+    using ShareListener = std::function<void(double share)>;
+    void SetShareListener(ShareListener listener) { shareListener_ = std::move(listener); }
+
     // First pass: lists every address of the whole file. Throws std::system_error or RunStopped.
     void ListAddresses();
 
@@ -42,6 +49,7 @@ private:
     template <CodeUnit Unit>
     std::uint64_t WritePass(TextWriter& writer, MaskMode mode);
     void ThrowIfStopped() const;
+    void TellShare(std::uint64_t unitsRead) const;
 
     std::string input_;
     std::size_t chunkUnits_;
@@ -52,6 +60,8 @@ private:
     std::uint64_t listedUnits_ = 0;
     std::string listedTrailing_;
     bool listed_ = false;
+    ShareListener shareListener_;
+    std::uint64_t sizeInBytes_ = 0;
 };
 
 }  // namespace veilmark

@@ -9,14 +9,19 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/caption_progress_bar.h"
 #include "app/window_run.h"
+#include "files/text_stream.h"
+#include "run/file_masking.h"
 #include "window_test_support.h"
 
 namespace veilmark::testing {
@@ -298,6 +303,90 @@ TEST(ProgressPercent, CountsTheEntriesDoneAndTheShareOfTheOneInProgress) {
         EXPECT_EQ(ProgressPercent(c.finished, c.share, c.count), c.percent)
             << c.finished << " + " << c.share << " of " << c.count;
     }
+}
+
+// Holds every file's second pass at its start, its first pass done, until released: the run is
+// then exactly half way through that file.
+class HeldSecondPass {
+public:
+    HeldSecondPass() {
+        held_.store(true);
+        SetTemporaryWriterOpener(&Open);
+    }
+    ~HeldSecondPass() {
+        Release();
+        SetTemporaryWriterOpener(nullptr);
+    }
+    HeldSecondPass(const HeldSecondPass&) = delete;
+    HeldSecondPass& operator=(const HeldSecondPass&) = delete;
+
+    void Release() { held_.store(false); }
+
+private:
+    static std::unique_ptr<TextWriter> Open(const std::string& path, TextFormat format) {
+        while (held_.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return std::make_unique<TextWriter>(path, format);
+    }
+
+    static inline std::atomic<bool> held_{false};
+};
+
+// One file no longer runs without a sign of life: the bar shows how far into it the run is.
+TEST_F(WindowRunTest, TheBarMovesInsideAFile) {
+    Form1& window = OpenWithOutputs();
+    window.FileList().Append(PathFromText(Input(QStringLiteral("big.txt"), BusyText(4 << 20))));
+    const auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+    HeldSecondPass hold;
+    ClickStart();
+    EXPECT_TRUE(WaitFor([&] { return bar.value() == 50; })) << bar.value();
+    EXPECT_EQ(bar.text(), "Processing: big.txt");
+    hold.Release();
+    ASSERT_TRUE(WaitForRest());
+    EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
+}
+
+// However fast the chunks come, the bar changes at most ten times a second.
+TEST_F(WindowRunTest, TheBarChangesAtMostTenTimesASecond) {
+    Form1& window = OpenWithOutputs();
+    window.FileList().Append(PathFromText(Input(QStringLiteral("big.txt"), BusyText(48 << 20))));
+    std::vector<qint64> changes;
+    QElapsedTimer clock;
+    auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) {
+        if (value > 0) {
+            changes.push_back(clock.elapsed());
+        }
+    });
+    clock.start();
+    ClickStart();
+    ASSERT_TRUE(WaitForRest());
+    EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        // The timer's own slack aside, a tenth of a second between changes.
+        EXPECT_GE(changes[i] - changes[i - 1], 80) << i;
+    }
+}
+
+// Entries added during a run are not processed by it, but they count: the bar divides by the
+// list's count at each update.
+TEST_F(WindowRunTest, TheBarDividesByTheListsCountOfTheMoment) {
+    Form1& window = OpenWithOutputs();
+    const QStringList inputs{Input(QStringLiteral("one.txt"), "alice@example.com"),
+                             Input(QStringLiteral("two.txt"), "bob@example.org")};
+    window.FileList().AppendAll(PathsOf(inputs));
+    const auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+    HeldSecondPass hold;
+    ClickStart();
+    EXPECT_TRUE(WaitFor([&] { return bar.value() == 25; })) << bar.value();
+    window.FileList().AppendAll(PathsOf(inputs));
+    EXPECT_TRUE(WaitFor([&] { return bar.value() == 13; })) << bar.value();
+    hold.Release();
+    ASSERT_TRUE(WaitForRest());
+
+    EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
+    EXPECT_EQ(OutputNames(), (QStringList{"one_Anonymized.txt", "two_Anonymized.txt"}));
 }
 
 // Escape stops a run between chunks as closing would: no partial file, earlier results kept,

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <tuple>
+#include <vector>
 
 #include "run/file_masking.h"
 #include "tests/run/encoded_text.h"
@@ -349,6 +350,32 @@ TEST(FileMaskingTest, StopDuringTheSecondPassRemovesTheTemporaryFile) {
     stop.store(true);
     EXPECT_THROW(masking.WriteMaskedCopy(folder / "out.txt", MaskMode::FullMask), RunStopped);
     EXPECT_THAT(folder.Names(), ElementsAre("in.txt"));
+}
+
+// The share done rises chunk by chunk over both passes: half at the end of the first, whole
+// once the copy is in place. A UTF-16 file counts its bytes, mark included.
+TEST(FileMaskingTest, TellsTheShareDoneBetweenChunks) {
+    const struct {
+        TextFormat format;
+        std::size_t chunk;
+        std::vector<double> shares;
+    } cases[] = {
+        {TextFormat::Ansi, 10, {0.25, 0.5, 0.75, 1.0, 1.0}},
+        {TextFormat::Unicode, 10, {20.0 / 84, 40.0 / 84, 60.0 / 84, 80.0 / 84, 1.0}},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        WriteBytes(folder / "in.txt", EncodeFile(c.format, U"bob@mails.com, text."));
+        FileMasking masking(folder / "in.txt", c.chunk, nullptr, DiscardReports());
+        std::vector<double> shares;
+        masking.SetShareListener([&](double share) { shares.push_back(share); });
+        masking.ListAddresses();
+        masking.WriteMaskedCopy(folder / "out.txt", MaskMode::FullMask);
+        ASSERT_EQ(shares.size(), c.shares.size()) << FormatName(c.format);
+        for (std::size_t i = 0; i < shares.size(); ++i) {
+            EXPECT_DOUBLE_EQ(shares[i], c.shares[i]) << FormatName(c.format) << " " << i;
+        }
+    }
 }
 
 TEST(FileMaskingTest, StopBeforeTheFirstChunkEndsTheListing) {
