@@ -77,7 +77,7 @@ int Main(const std::vector<std::string>& arguments) {
     }
     AnonymizingRun run;
     InstallInterruptHandlers(run);
-    return line.action == Action::MaskStandardInput ? MaskStandardInput(line.mask, run)
+    return line.action == Action::MaskStandardInput ? MaskStandardInput(line.mask)
                                                     : MaskFiles(line, run);
 }
 

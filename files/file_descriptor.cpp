@@ -1,10 +1,12 @@
 #include "files/file_descriptor.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <stdexcept>
 #include <utility>
 
 namespace veilmark {
@@ -29,6 +31,15 @@ void FileDescriptor::Reset() noexcept {
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+FileDescriptor Duplicate(int fd, std::string_view what) {
+    FileDescriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!copy.IsOpen()) {
+        const int error = errno;
+        ThrowSystemError(error, what);
+    }
+    return copy;
 }
 
 std::system_error SystemError(int error, std::string_view what) {
@@ -79,11 +90,70 @@ FileDescriptor OpenRegularFileForReading(const std::string& path) {
     if (!S_ISREG(after.st_mode)) {
         RefuseNonRegular(path, after.st_mode);
     }
+    if (before.st_dev != after.st_dev || before.st_ino != after.st_ino) {
+        // Another file took the name between the look and the open.
+        throw std::runtime_error("cannot open file " + path +
+                                 ": the file was replaced while it was being opened");
+    }
     const int flags = ::fcntl(fd.Get(), F_GETFL);
     if (flags >= 0) {
         ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     }
     return fd;
+}
+
+FileDescriptor ReopenForReading(int fd, std::string_view what) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    FileDescriptor again(::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!again.IsOpen()) {
+        const int error = errno;
+        if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+            return again;
+        }
+        ThrowSystemError(error, "cannot open file " + std::string(what));
+    }
+    return again;
+}
+
+namespace {
+
+constexpr int kStopCheckMilliseconds = 100;
+
+}  // namespace
+
+void WaitUntilReady(int fd, short events, const std::atomic<bool>& stop, std::string_view what) {
+    for (;;) {
+        if (stop.load()) {
+            throw WaitStopped{};
+        }
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, kStopCheckMilliseconds);
+        if (ready > 0) {
+            return;
+        }
+        if (ready < 0 && errno != EINTR) {
+            const int error = errno;
+            ThrowSystemError(error, std::string(what));
+        }
+    }
+}
+
+std::size_t ReadSome(int fd, char* data, std::size_t size, std::string_view path,
+                     const std::atomic<bool>* stop) {
+    for (;;) {
+        if (stop != nullptr) {
+            WaitUntilReady(fd, POLLIN, *stop, "cannot read file " + std::string(path));
+        }
+        const ssize_t got = ::read(fd, data, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno == EINTR || (errno == EAGAIN && stop != nullptr)) {
+            continue;
+        }
+        const int error = errno;
+        ThrowSystemError(error, "cannot read file " + std::string(path));
+    }
 }
 
 namespace {
@@ -125,11 +195,15 @@ std::size_t ReadFullyAt(int fd, char* data, std::size_t size, long long offset,
     });
 }
 
-void WriteFully(int fd, const char* data, std::size_t size, std::string_view path) {
+void WriteFully(int fd, const char* data, std::size_t size, std::string_view path,
+                const std::atomic<bool>* stop) {
     while (size > 0) {
+        if (stop != nullptr) {
+            WaitUntilReady(fd, POLLOUT, *stop, "cannot write file " + std::string(path));
+        }
         const ssize_t put = ::write(fd, data, size);
         if (put < 0) {
-            if (errno == EINTR) {
+            if (errno == EINTR || (errno == EAGAIN && stop != nullptr)) {
                 continue;
             }
             const int error = errno;
@@ -142,6 +216,10 @@ void WriteFully(int fd, const char* data, std::size_t size, std::string_view pat
         data += put;
         size -= static_cast<std::size_t>(put);
     }
+}
+
+void RemoveQuietly(const std::string& path) noexcept {
+    ::unlink(path.c_str());
 }
 
 }  // namespace veilmark

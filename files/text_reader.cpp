@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 #include "files/byte_order.h"
 #include "files/text_stream.h"
@@ -12,7 +13,16 @@
 namespace veilmark {
 
 TextReader::TextReader(const std::string& path, std::size_t chunkUnits)
-    : path_(path), fd_(OpenRegularFileForReading(path)), chunkUnits_(chunkUnits) {
+    : path_(path), named_(true), fd_(OpenRegularFileForReading(path)), chunkUnits_(chunkUnits) {
+    Start();
+}
+
+TextReader::TextReader(FileDescriptor fd, std::string name, std::size_t chunkUnits)
+    : path_(std::move(name)), named_(false), fd_(std::move(fd)), chunkUnits_(chunkUnits) {
+    Start();
+}
+
+void TextReader::Start() {
     if (chunkUnits_ == 0) {
         throw std::invalid_argument("a text chunk must hold at least one unit");
     }
@@ -20,7 +30,23 @@ TextReader::TextReader(const std::string& path, std::size_t chunkUnits)
     const std::size_t got = ReadFullyAt(fd_.Get(), head.data(), head.size(), 0, path_);
     format_ = FormatFromLeadingBytes(std::string_view(head.data(), got));
     ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    opened_ = StateOf(fd_.Get(), path_);
     Rewind();
+}
+
+std::unique_ptr<TextReader> TextReader::Reopen(std::size_t chunkUnits) const {
+    FileDescriptor fd = ReopenForReading(fd_.Get(), path_);
+    if (!fd.IsOpen() && named_) {
+        fd = OpenRegularFileForReading(path_);
+    }
+    if (!fd.IsOpen()) {
+        ThrowSystemError(ENOENT, "cannot open file " + path_ + " again");
+    }
+    return std::make_unique<TextReader>(std::move(fd), path_, chunkUnits);
+}
+
+FileState TextReader::CurrentState() const {
+    return StateOf(fd_.Get(), path_);
 }
 
 TextReader::~TextReader() = default;

@@ -10,6 +10,7 @@
 
 #include "engine/code_units.h"
 #include "files/file_descriptor.h"
+#include "files/file_state.h"
 #include "files/text_format.h"
 
 namespace veilmark {
@@ -22,6 +23,8 @@ class TextReader {
 public:
     // Opens the file and detects its format. Throws std::system_error.
     explicit TextReader(const std::string& path, std::size_t chunkUnits = kDefaultChunkUnits);
+    // Reads an open regular file from its start instead; name is what error messages call it.
+    TextReader(FileDescriptor fd, std::string name, std::size_t chunkUnits = kDefaultChunkUnits);
     ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
@@ -41,9 +44,21 @@ public:
     // Goes back to the first unit after the mark, for a second pass.
     void Rewind();
 
+    // A reader of its own of the same file, from its start: the file this one reads even when
+    // another has taken its name since. Throws std::system_error.
+    std::unique_ptr<TextReader> Reopen(std::size_t chunkUnits) const;
+
+    // The file's state when it was opened, and now. Throws std::system_error.
+    const FileState& OpenedState() const { return opened_; }
+    FileState CurrentState() const;
+
 private:
+    void Start();
+
     std::string path_;
+    bool named_;  // path_ leads to the file, not just a name for messages
     FileDescriptor fd_;
+    FileState opened_;
     TextFormat format_ = TextFormat::Ansi;
     std::size_t chunkUnits_;
     std::string trailing_;
@@ -51,10 +66,12 @@ private:
 };
 
 // An open descriptor handed to a TextWriter, which then owns it; name is what its error
-// messages call it. For tests that need a write to fail as on a full disk ("/dev/full").
+// messages call it (the result, never a temporary file). With stop, each write first waits for
+// the descriptor and gives up on a stop request (WaitStopped), for a pipe whose reader stalls.
 struct AdoptedDescriptor {
     int fd;
     std::string name;
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Writes a text file in a given format: the mark, then chunks of units, then trailing bytes.
@@ -86,6 +103,7 @@ private:
 
     std::string path_;
     FileDescriptor fd_;
+    const std::atomic<bool>* stop_ = nullptr;
     TextFormat format_;
     std::unique_ptr<char[]> buffer_;
     std::size_t buffered_ = 0;

@@ -36,6 +36,7 @@ TextWriter::TextWriter(const std::string& path, TextFormat format)
 TextWriter::TextWriter(AdoptedDescriptor descriptor, TextFormat format)
     : path_(std::move(descriptor.name)),
       fd_(descriptor.fd),
+      stop_(descriptor.stop),
       format_(format),
       buffer_(std::make_unique<char[]>(kBufferBytes)) {
     const std::string_view mark = MarkBytes(format_);
@@ -58,7 +59,7 @@ void TextWriter::Flush() {
         return;
     }
     const std::size_t size = std::exchange(buffered_, 0);
-    WriteFully(fd_.Get(), buffer_.get(), size, path_);
+    WriteFully(fd_.Get(), buffer_.get(), size, path_, stop_);
 }
 
 void TextWriter::Append(const char* bytes, std::size_t size) {
@@ -73,7 +74,7 @@ void TextWriter::Append(const char* bytes, std::size_t size) {
         }
         Flush();
         if (size >= kBufferBytes) {
-            WriteFully(fd_.Get(), bytes, size, path_);
+            WriteFully(fd_.Get(), bytes, size, path_, stop_);
         } else {
             std::memcpy(buffer_.get(), bytes, size);
             buffered_ = size;

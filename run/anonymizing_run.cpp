@@ -1,11 +1,14 @@
 #include "run/anonymizing_run.h"
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
+#include "files/file_state.h"
 #include "files/paths.h"
 #include "run/file_masking.h"
-#include "run/same_file.h"
+#include "run/output_check.h"
 
 namespace veilmark {
 namespace {
@@ -36,19 +39,23 @@ class RunSteps {
 public:
     explicit RunSteps(Reporter& reporter) : procedure_(origin::kStartRun, reporter) {}
 
-    // True when the step completed: false after a reported failure or a stop.
+    // True when the step completed: false after a reported failure or a stop. A failure that
+    // the masking reported itself is not reported again.
     template <class Action>
     bool Step(int number, Action&& action) {
         bool stoppedHere = false;
+        bool reportedHere = false;
         const bool done = procedure_.Step(number, [&] {
             try {
                 action();
             } catch (const RunStopped&) {
                 stoppedHere = true;
+            } catch (const MaskingReported&) {
+                reportedHere = true;
             }
         });
         stopped_ = stopped_ || stoppedHere;
-        return done && !stoppedHere;
+        return done && !stoppedHere && !reportedHere;
     }
 
     bool Stopped() const { return stopped_; }
@@ -57,6 +64,46 @@ public:
 private:
     StepProcedure procedure_;
     bool stopped_ = false;
+};
+
+// The results this run has written, by the file each one is, so that no entry's result takes the
+// place of another's: two inputs of one name from two folders meet in one output folder.
+class WrittenResults {
+public:
+    void Add(FileIdentity result, FileIdentity input, const std::string& inputPath) {
+        results_[result] = Source{input, inputPath};
+    }
+
+    // Throws when output is a result of this run written from another input. The same input
+    // listed again writes its result again.
+    void EnsureNotClaimed(const std::string& input, const std::string& output) const {
+        if (results_.empty()) {
+            return;
+        }
+        const std::optional<FileState> existing = StateOfPath(output);
+        if (!existing) {
+            return;
+        }
+        const auto written = results_.find(existing->identity);
+        if (written == results_.end()) {
+            return;
+        }
+        // An input that cannot be looked at fails at reading, with the system's reason.
+        const std::optional<FileState> source = StateOfPath(input);
+        if (!source || source->identity == written->second.input) {
+            return;
+        }
+        throw std::runtime_error("cannot write file " + output +
+                                 ": the result would replace the one just written from " +
+                                 written->second.path);
+    }
+
+private:
+    struct Source {
+        FileIdentity input;
+        std::string path;
+    };
+    std::map<FileIdentity, Source> results_;
 };
 
 struct EntryResult {
@@ -68,7 +115,7 @@ struct EntryResult {
 // One entry, steps 118 to 154; the first failing step skips the rest of the entry.
 EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int count,
                       RunOptionsProvider& options, RunObserver& observer,
-                      const std::atomic<bool>& stop) {
+                      const std::atomic<bool>& stop, WrittenResults& written) {
     EntryResult result;
     RunOptions current;
     std::unique_ptr<FileMasking> masking;
@@ -80,9 +127,9 @@ EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int 
         result.output =
             OutputPathFor(input, current.output, options.OutputFolderFor(input, current));
     }) && steps.Step(136, [&] {
-        // Checked first: deleting an output that is the input would lose it.
-        EnsureOutputIsNotInput(input, result.output);
-        KillFile(result.output);
+        // Nothing is deleted here: an earlier result stays until its replacement is complete.
+        EnsureOutputCanBeWritten(input, result.output);
+        written.EnsureNotClaimed(input, result.output);
     }) && steps.Step(140, [&] {
         masking = std::make_unique<FileMasking>(input, kDefaultChunkUnits, &stop, observer);
         masking->SetShareListener(
@@ -90,6 +137,7 @@ EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int 
         masking->ListAddresses();
     }) && steps.Step(154, [&] {
         result.counts = masking->WriteMaskedCopy(result.output, current.mask);
+        written.Add(masking->ResultIdentity(), masking->InputIdentity(), input);
     });
     return result;
 }
@@ -133,6 +181,7 @@ RunSummary AnonymizingRun::Execute(const std::vector<std::string>& paths,
         message = kFolderDoesNotExist;
     } else {
         const int count = static_cast<int>(paths.size());
+        WrittenResults written;
         for (int entry = 1; entry <= count; ++entry) {
             if (stop_.load()) {
                 steps.MarkStopped();
@@ -142,7 +191,7 @@ RunSummary AnonymizingRun::Execute(const std::vector<std::string>& paths,
             }
             const std::string& input = paths[static_cast<std::size_t>(entry) - 1];
             const EntryResult result =
-                MaskEntry(steps, input, entry, count, options, observer, stop_);
+                MaskEntry(steps, input, entry, count, options, observer, stop_, written);
             if (steps.Stopped()) {
                 break;
             }

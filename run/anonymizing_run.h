@@ -70,7 +70,8 @@ public:
     bool InProgress() const { return inProgress_.load(); }
 
     // Runs a claimed run to its end and releases the claim. Failures of an entry are reported
-    // with the run's origin text and step, and the run goes on with the next entry.
+    // with the run's origin text and step, and the run goes on with the next entry. An entry
+    // whose result would replace one that this run wrote from another input fails (step 136).
     RunSummary Execute(const std::vector<std::string>& paths, RunOptionsProvider& options,
                        RunObserver& observer);
 

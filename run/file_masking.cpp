@@ -1,58 +1,37 @@
 #include "run/file_masking.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
+#include <utility>
 
 #include "engine/streaming_lister.h"
 #include "engine/streaming_masker.h"
-#include "files/file_descriptor.h"
+#include "files/pending_file.h"
+#include "run/output_check.h"
 #include "run/read_ahead.h"
-#include "run/same_file.h"
-#include "run/temporary_file.h"
 #include "run/token_rereader.h"
 
 namespace veilmark {
 namespace {
 
-constexpr int kTemporaryNameAttempts = 100;
 // The listing pass carries a token across chunks whole up to this many units; a longer one is
 // read again from the file when it ends as an address, so a token costs no memory by its length.
 constexpr std::size_t kCarriedTokenUnits = std::size_t{1} << 20;
 
-std::unique_ptr<TextWriter> OpenTextWriter(const std::string& path, TextFormat format) {
-    return std::make_unique<TextWriter>(path, format);
+std::unique_ptr<TextWriter> OpenTextWriter(AdoptedDescriptor descriptor, TextFormat format) {
+    return std::make_unique<TextWriter>(std::move(descriptor), format);
 }
 
-std::atomic<TemporaryWriterOpener> temporaryWriterOpener{&OpenTextWriter};
+std::atomic<ResultWriterOpener> resultWriterOpener{&OpenTextWriter};
 
 [[noreturn]] void ThrowInputChanged(const std::string& input) {
     throw std::runtime_error("cannot read file " + input +
                              ": the file changed while it was being masked");
 }
 
-// Creates the writer on a fresh temporary name, trying again while a name is taken, and arms
-// the guard with it the moment the file exists, so no outcome leaves it behind.
-std::unique_ptr<TextWriter> CreateTemporary(const std::string& output, TextFormat format,
-                                            TemporaryFileGuard& guard) {
-    for (int attempt = 1;; ++attempt) {
-        std::string name = TemporaryNameFor(output);
-        try {
-            auto writer = temporaryWriterOpener.load()(name, format);
-            guard.Arm(std::move(name));
-            return writer;
-        } catch (const std::system_error& e) {
-            if (e.code() == std::errc::file_exists && attempt < kTemporaryNameAttempts) {
-                continue;
-            }
-            // The hidden name means nothing to the user; the output's folder is what failed.
-            throw std::system_error(e.code(), "cannot create file " + output);
-        }
-    }
-}
+// The result is never more readable by others than its input; the umask may take more away.
+constexpr unsigned kPermissionBits = 0777;
 
 template <class Action>
 void DispatchOnWidth(TextFormat format, Action&& action) {
@@ -71,17 +50,28 @@ void DispatchOnWidth(TextFormat format, Action&& action) {
 
 }  // namespace
 
-void SetTemporaryWriterOpener(TemporaryWriterOpener opener) {
-    temporaryWriterOpener.store(opener != nullptr ? opener : &OpenTextWriter);
+void SetResultWriterOpener(ResultWriterOpener opener) {
+    resultWriterOpener.store(opener != nullptr ? opener : &OpenTextWriter);
 }
 
 FileMasking::FileMasking(const std::string& input, std::size_t chunkUnits,
                          const std::atomic<bool>* stop, Reporter& engineReporter)
     : input_(input),
+      inputHasPath_(true),
       chunkUnits_(chunkUnits),
       reader_(input, chunkUnits),
       stop_(stop),
-      engineReporter_(&engineReporter),
+      engineReporter_(engineReporter),
+      sizeInBytes_(reader_.SizeInBytes()) {}
+
+FileMasking::FileMasking(FileDescriptor input, const std::string& name, std::size_t chunkUnits,
+                         const std::atomic<bool>* stop, Reporter& engineReporter)
+    : input_(name),
+      inputHasPath_(false),
+      chunkUnits_(chunkUnits),
+      reader_(std::move(input), name, chunkUnits),
+      stop_(stop),
+      engineReporter_(engineReporter),
       sizeInBytes_(reader_.SizeInBytes()) {}
 
 void FileMasking::TellShare(std::uint64_t unitsRead) const {
@@ -98,10 +88,30 @@ void FileMasking::ThrowIfStopped() const {
     }
 }
 
+void FileMasking::ThrowIfReported() const {
+    if (engineReporter_.count > 0) {
+        throw MaskingReported(input_);
+    }
+}
+
+void FileMasking::ThrowIfInputChanged() const {
+    const FileState& opened = reader_.OpenedState();
+    if (reader_.CurrentState() != opened) {
+        ThrowInputChanged(input_);
+    }
+    // Another file renamed over the input leaves the open one as it was; its name tells.
+    if (inputHasPath_) {
+        const std::optional<FileState> byName = StateOfPath(input_);
+        if (!byName || *byName != opened) {
+            ThrowInputChanged(input_);
+        }
+    }
+}
+
 template <CodeUnit Unit>
 void FileMasking::ListPass() {
-    StreamingLister<Unit> lister(addresses_, *engineReporter_);
-    TokenRereader<Unit> rereader(input_, chunkUnits_);
+    StreamingLister<Unit> lister(addresses_, engineReporter_);
+    TokenRereader<Unit> rereader(reader_, chunkUnits_);
     lister.CarryAtMost(kCarriedTokenUnits, [&](std::uint64_t offset, std::size_t count) {
         return rereader.Read(offset, count);
     });
@@ -124,6 +134,7 @@ void FileMasking::ListAddresses() {
     listedUnits_ = 0;
     reader_.Rewind();
     DispatchOnWidth(reader_.Format(), [this]<class Unit>() { ListPass<Unit>(); });
+    ThrowIfReported();
     listedTrailing_ = reader_.TrailingBytes();
     listed_ = true;
 }
@@ -166,33 +177,44 @@ std::uint64_t FileMasking::WritePass(TextWriter& writer, MaskMode mode) {
     return occurrences;
 }
 
+FileCounts FileMasking::WritePasses(TextWriter& writer, MaskMode mode) {
+    if (!listed_) {
+        ListAddresses();
+    }
+    // Between the passes: what the first pass listed must be what the second one masks.
+    ThrowIfInputChanged();
+    reader_.Rewind();
+    FileCounts counts;
+    counts.addresses = addresses_.size();
+    DispatchOnWidth(reader_.Format(),
+                    [&]<class Unit>() { counts.occurrences = WritePass<Unit>(writer, mode); });
+    writer.WriteTrailingBytes(reader_.TrailingBytes());
+    writer.Close();
+    ThrowIfInputChanged();
+    return counts;
+}
+
 FileCounts FileMasking::WriteMaskedCopy(const std::string& output, MaskMode mode) {
     if (!listed_) {
         ListAddresses();
     }
-    EnsureOutputIsNotInput(input_, output);
-
-    TemporaryFileGuard guard;
-    std::unique_ptr<TextWriter> writer = CreateTemporary(output, reader_.Format(), guard);
-    reader_.Rewind();
-
-    FileCounts counts;
-    counts.addresses = addresses_.size();
-    DispatchOnWidth(reader_.Format(),
-                    [&]<class Unit>() { counts.occurrences = WritePass<Unit>(*writer, mode); });
-    writer->WriteTrailingBytes(reader_.TrailingBytes());
-    writer->Close();
-    writer.reset();
-
-    if (std::rename(guard.path().c_str(), output.c_str()) != 0) {
-        const int error = errno;
-        ThrowSystemError(error, "cannot write file " + output);
+    if (inputHasPath_) {
+        EnsureOutputCanBeWritten(input_, output);
     }
-    guard.Keep();
+    PendingFile result(output, reader_.OpenedState().permissions & kPermissionBits);
+    const std::unique_ptr<TextWriter> writer = resultWriterOpener.load()(
+        AdoptedDescriptor{result.OpenForWriting().Release(), output}, reader_.Format());
+    const FileCounts counts = WritePasses(*writer, mode);
+    result.Place();
+    resultIdentity_ = result.State().identity;
     if (shareListener_) {
         shareListener_(1.0);
     }
     return counts;
+}
+
+FileCounts FileMasking::WriteMaskedCopyTo(TextWriter& writer, MaskMode mode) {
+    return WritePasses(writer, mode);
 }
 
 }  // namespace veilmark

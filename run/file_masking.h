@@ -10,16 +10,18 @@
 #include "engine/address_table.h"
 #include "engine/error_report.h"
 #include "engine/mask.h"
+#include "files/file_state.h"
 #include "files/text_stream.h"
 #include "run/mask_file.h"
 
 namespace veilmark {
 
-// Creates the writer of a new temporary file at path (the file must not exist). Tests put their
-// own in place to make writing fail as on a full disk; nullptr puts the real one back.
-using TemporaryWriterOpener = std::unique_ptr<TextWriter> (*)(const std::string& path,
-                                                              TextFormat format);
-void SetTemporaryWriterOpener(TemporaryWriterOpener opener);
+// Makes the writer of a new result from a descriptor of its pending file, named as the result.
+// Tests put their own in place to make writing fail as on a full disk; nullptr puts the real
+// one back.
+using ResultWriterOpener = std::unique_ptr<TextWriter> (*)(AdoptedDescriptor descriptor,
+                                                           TextFormat format);
+void SetResultWriterOpener(ResultWriterOpener opener);
 
 // The masking of one file in its two passes, apart so that a caller can tell a failure to read
 // the input from a failure to write the copy. MaskFile runs all three calls in order.
@@ -28,6 +30,10 @@ public:
     // Opens the input for reading only. Throws std::system_error.
     FileMasking(const std::string& input, std::size_t chunkUnits, const std::atomic<bool>* stop,
                 Reporter& engineReporter);
+    // Masks an open regular file instead (one that has no name to look at); name is what
+    // messages call it.
+    FileMasking(FileDescriptor input, const std::string& name, std::size_t chunkUnits,
+                const std::atomic<bool>* stop, Reporter& engineReporter);
 
     // Hears, between chunks, the share of the file done over both passes: the bytes read in the
     // first pass and in the second over twice the file's size; 1 once the copy is complete. It
@@ -35,33 +41,61 @@ public:
     using ShareListener = std::function<void(double share)>;
     void SetShareListener(ShareListener listener) { shareListener_ = std::move(listener); }
 
-    // First pass: lists every address of the whole file. Throws std::system_error or RunStopped.
+    // First pass: lists every address of the whole file. Throws std::system_error, RunStopped,
+    // or MaskingReported when the extraction reported a failure.
     void ListAddresses();
 
-    // Second pass: writes the masked copy to a temporary file beside output and moves it into
-    // place once complete; on any failure or a stop the temporary file is removed. Throws when the
-    // input changed since the first pass, since addresses it did not list would stay readable.
+    // Second pass: writes the masked copy to a file that stays invisible until complete and then
+    // takes output's place, an earlier output staying whole until then. Throws on any failure
+    // (nothing is left behind), and when the input changed since it was opened, since addresses
+    // that the first pass did not list would stay readable.
     FileCounts WriteMaskedCopy(const std::string& output, MaskMode mode);
+    // The same into writer, which is closed at the end (for a stream that has no file to place).
+    FileCounts WriteMaskedCopyTo(TextWriter& writer, MaskMode mode);
+
+    TextFormat Format() const { return reader_.Format(); }
+    // The input as it was opened, and the result once WriteMaskedCopy has placed it.
+    FileIdentity InputIdentity() const { return reader_.OpenedState().identity; }
+    FileIdentity ResultIdentity() const { return resultIdentity_; }
 
 private:
+    // Passes the engine's reports on and counts them: any one of them fails the file.
+    class CountingReporter final : public Reporter {
+    public:
+        explicit CountingReporter(Reporter& next) : next_(&next) {}
+        void Report(const ErrorReport& report) override {
+            ++count;
+            next_->Report(report);
+        }
+        int count = 0;
+
+    private:
+        Reporter* next_;
+    };
+
     template <CodeUnit Unit>
     void ListPass();
     template <CodeUnit Unit>
     std::uint64_t WritePass(TextWriter& writer, MaskMode mode);
+    FileCounts WritePasses(TextWriter& writer, MaskMode mode);
     void ThrowIfStopped() const;
     void TellShare(std::uint64_t unitsRead) const;
+    void ThrowIfReported() const;
+    void ThrowIfInputChanged() const;
 
     std::string input_;
+    bool inputHasPath_;
     std::size_t chunkUnits_;
     TextReader reader_;
     const std::atomic<bool>* stop_;
-    Reporter* engineReporter_;
+    CountingReporter engineReporter_;
     AddressTable addresses_;
     std::uint64_t listedUnits_ = 0;
     std::string listedTrailing_;
     bool listed_ = false;
     ShareListener shareListener_;
     std::uint64_t sizeInBytes_ = 0;
+    FileIdentity resultIdentity_;
 };
 
 }  // namespace veilmark

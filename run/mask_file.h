@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "engine/error_report.h"
@@ -18,10 +19,22 @@ struct FileCounts {
 // Thrown when a stop request ends the work on a file.
 struct RunStopped {};
 
+// Thrown when the address extraction or the mask reported a failure of its own while a file was
+// masked: an address may have gone unlisted or unmasked, so the file gets no result. The report
+// has been made already; a caller that reports failures makes no second one.
+class MaskingReported : public std::runtime_error {
+public:
+    explicit MaskingReported(const std::string& input)
+        : std::runtime_error("cannot mask file " + input + ": the masking reported a failure") {}
+};
+
 // Writes the masked copy of input to output: the addresses of the whole file are listed in a
-// first pass and masked in a second, both streaming. The result is written to a temporary file in
-// the output's folder and moved into place when complete; on any failure or a stop nothing is
-// left behind. Throws std::system_error (or RunStopped) and never opens input for writing.
+// first pass and masked in a second, both streaming. The result gets the input's permission bits
+// (the umask applied), stays invisible until complete and then takes the place of any earlier
+// output in one step; on any failure or a stop nothing is left behind and an earlier output
+// stays as it was. A change of the input while it is masked is a failure. Throws
+// std::system_error, std::runtime_error, MaskingReported or RunStopped, and never opens input
+// for writing.
 FileCounts MaskFile(const std::string& input, const std::string& output, MaskMode mode,
                     const std::atomic<bool>* stop = nullptr,
                     std::size_t chunkUnits = kDefaultChunkUnits,

@@ -15,18 +15,19 @@ namespace veilmark {
 
 // The listing pass's second look at its input: a token too long to carry whole across chunks
 // is read again from here when it ends as an address. Places only move forward, so the file is
-// read at most once more however many long tokens it holds; it is opened on first need.
+// read at most once more however many long tokens it holds; it is opened on first need, as the
+// very file that original reads (not whatever file has its name by then).
 template <CodeUnit Unit>
 class TokenRereader {
 public:
-    TokenRereader(std::string path, std::size_t chunkUnits)
-        : path_(std::move(path)), chunkUnits_(chunkUnits) {}
+    TokenRereader(const TextReader& original, std::size_t chunkUnits)
+        : original_(&original), chunkUnits_(chunkUnits) {}
 
     // The units [offset, offset + count) after the mark; offsets never go back. Throws
     // std::system_error, or TextChanged when the file ends before them.
     std::basic_string<Unit> Read(std::uint64_t offset, std::size_t count) {
         if (reader_ == nullptr) {
-            reader_ = std::make_unique<TextReader>(path_, chunkUnits_);
+            reader_ = original_->Reopen(chunkUnits_);
         }
         std::basic_string<Unit> units;
         units.reserve(count);
@@ -54,7 +55,7 @@ public:
     }
 
 private:
-    std::string path_;
+    const TextReader* original_;
     std::size_t chunkUnits_;
     std::unique_ptr<TextReader> reader_;
     std::basic_string<Unit> chunk_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "tests/cli/cli_process.h"
@@ -318,22 +319,46 @@ TEST(CliTest, ShowsProgressOnlyOnATerminal) {
     EXPECT_THAT(outcome.err, HasSubstr("1 files, 1 addresses masked"));
 }
 
-TEST(CliTest, InterruptedWhileReadingStandardInputLeavesNoSpool) {
+// The descriptors of process pid that lead into folder (a spool without a name shows as
+// "folder/#1234 (deleted)").
+std::vector<std::string> OpenFilesIn(int pid, const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+        if (target.rfind(folder + "/", 0) == 0) {
+            found.push_back(target);
+        }
+    }
+    return found;
+}
+
+class KilledWhileSpoolingTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledWhileSpoolingTest, InterruptedWhileReadingStandardInputLeavesNoSpool) {
     TempFolder temporary;
     int pipe = -1;
     const int pid = testing::StartCliOnOpenPipe({"-"}, temporary.Path(), pipe);
     ASSERT_EQ(::write(pipe, "a@b.com ", 8), 8);
-    // The spool folder shows that the program is reading; give it a few seconds at most.
-    for (int i = 0; i < 500 && temporary.Names().empty(); ++i) {
+    // The open spool shows that the program is reading; give it a few seconds at most.
+    for (int i = 0; i < 500 && OpenFilesIn(pid, temporary.Path()).empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_FALSE(temporary.Names().empty());
-    ::kill(pid, SIGTERM);
+    ASSERT_FALSE(OpenFilesIn(pid, temporary.Path()).empty());
+    // The unmasked input it holds is under no name that anyone could open.
+    EXPECT_THAT(temporary.Names(), IsEmpty());
+    ::kill(pid, GetParam());
     const CliOutcome outcome = testing::WaitForCli(pid, 10);
     ::close(pipe);
-    EXPECT_EQ(outcome.signal, SIGTERM);
+    EXPECT_EQ(outcome.signal, GetParam());
     EXPECT_THAT(temporary.Names(), IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileSpoolingTest, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGKILL ? "Kill" : "Terminate");
+                         });
 
 }  // namespace
 }  // namespace veilmark

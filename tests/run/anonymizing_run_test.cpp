@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +11,9 @@
 #include <functional>
 #include <system_error>
 
+#include "files/paths.h"
 #include "run/file_masking.h"
+#include "tests/run/failing_allocation.h"
 #include "tests/support/temp_folder.h"
 
 namespace veilmark {
@@ -140,15 +141,62 @@ TEST_F(AnonymizingRunTest, OptionsAreReadAfreshForEachEntry) {
     EXPECT_EQ(ReadBytes(folder / "out/b_Anonymized.txt"), "b..@mails.com");
 }
 
-TEST_F(AnonymizingRunTest, SameNameFromTwoFoldersLeavesTheLaterResult) {
+TEST_F(AnonymizingRunTest, SameNameFromTwoFoldersKeepsTheFirstResultAndReportsTheSecond) {
     ::mkdir((folder / "one").c_str(), 0755);
     ::mkdir((folder / "two").c_str(), 0755);
     ::mkdir((folder / "out").c_str(), 0755);
     options.options = {MaskMode::ShortMask, OutputMode::ChosenFolder, folder / "out"};
     const std::string first = Input("one/x.txt", "first@mails.com");
-    Run({first, Input("two/x.txt", "second@mails.com"), first});
+    const RunSummary summary = Run({first, Input("two/x.txt", "second@mails.com"), first});
     EXPECT_EQ(ReadBytes(folder / "out/x_Anonymized.txt"), "f....@mails.com");
     EXPECT_THAT(folder.Names("out"), ElementsAre("x_Anonymized.txt"));
+    // The second entry would have replaced the first one's result: one report, nothing written,
+    // and the same input listed again writes its result again.
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].step, 136);
+    EXPECT_EQ(recorder.reports[0].description,
+              "cannot write file " + folder / "out/x_Anonymized.txt" +
+                  ": the result would replace the one just written from " + first);
+    EXPECT_EQ(summary.filesWritten, 2);
+    EXPECT_EQ(summary.filesFailed, 1);
+}
+
+TEST_F(AnonymizingRunTest, OneInputUnderTwoSpellingsIsOneInput) {
+    ::mkdir((folder / "a").c_str(), 0755);
+    ::mkdir((folder / "out").c_str(), 0755);
+    options.options = {MaskMode::FullMask, OutputMode::ChosenFolder, folder / "out"};
+    const std::string input = Input("a/x.txt", "bob@mails.com");
+    const RunSummary summary = Run({input, folder.Path() + "/./a/x.txt"});
+    EXPECT_THAT(recorder.reports, IsEmpty());
+    EXPECT_EQ(summary.filesWritten, 2);
+    EXPECT_EQ(ReadBytes(folder / "out/x_Anonymized.txt"), "xxx@xxxxx.com");
+}
+
+// A front end that gives each entry a folder of its own below the chosen one.
+class PerEntryFolders final : public RunOptionsProvider {
+public:
+    RunOptions CurrentOptions() override { return options; }
+    std::string OutputFolderFor(const std::string& input, const RunOptions& current) override {
+        std::string parent = GetFolderPath(input);
+        parent.pop_back();
+        return current.outputFolder + "/" + GetFileName(parent);
+    }
+    RunOptions options;
+};
+
+TEST_F(AnonymizingRunTest, FrontEndMayChooseTheFolderOfEachEntry) {
+    folder.MakeFolder("out/one");
+    folder.MakeFolder("out/two");
+    PerEntryFolders perEntry;
+    perEntry.options = {MaskMode::FullMask, OutputMode::ChosenFolder, folder / "out"};
+    recorder.run = &run;
+    ASSERT_TRUE(run.TryBegin());
+    const RunSummary summary =
+        run.Execute({folder.WriteFile("one/x.txt", "a@b.com"), folder.WriteFile("two/x.txt", "")},
+                    perEntry, recorder);
+    EXPECT_EQ(summary.filesWritten, 2);
+    EXPECT_EQ(ReadBytes(folder / "out/one/x_Anonymized.txt"), "x@x.com");
+    EXPECT_EQ(ReadBytes(folder / "out/two/x_Anonymized.txt"), "");
 }
 
 TEST_F(AnonymizingRunTest, SecondClaimIsRefusedUntilTheRunEnds) {
@@ -197,22 +245,23 @@ TEST_F(AnonymizingRunTest, NextRunStartsAfreshAfterAStop) {
 }
 
 // Seams that fail only for the entry named "bad".
-std::unique_ptr<TextWriter> FailForBad(const std::string& path, TextFormat format, int error) {
-    if (path.find("bad") == std::string::npos) {
-        return std::make_unique<TextWriter>(path, format);
+std::unique_ptr<TextWriter> FailForBad(AdoptedDescriptor pending, TextFormat format, int error) {
+    if (pending.name.find("bad") == std::string::npos) {
+        return std::make_unique<TextWriter>(std::move(pending), format);
     }
+    ::close(pending.fd);
     if (error == EACCES) {
-        throw std::system_error(error, std::system_category(), "cannot create file " + path);
+        throw std::system_error(error, std::system_category(),
+                                "cannot create file " + pending.name);
     }
-    ::close(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     return std::make_unique<TextWriter>(
-        AdoptedDescriptor{::open("/dev/full", O_WRONLY | O_CLOEXEC), path}, format);
+        AdoptedDescriptor{::open("/dev/full", O_WRONLY | O_CLOEXEC), pending.name}, format);
 }
-std::unique_ptr<TextWriter> UnwritableForBad(const std::string& path, TextFormat format) {
-    return FailForBad(path, format, EACCES);
+std::unique_ptr<TextWriter> UnwritableForBad(AdoptedDescriptor pending, TextFormat format) {
+    return FailForBad(std::move(pending), format, EACCES);
 }
-std::unique_ptr<TextWriter> DiskFullForBad(const std::string& path, TextFormat format) {
-    return FailForBad(path, format, ENOSPC);
+std::unique_ptr<TextWriter> DiskFullForBad(AdoptedDescriptor pending, TextFormat format) {
+    return FailForBad(std::move(pending), format, ENOSPC);
 }
 
 struct FailureCase {
@@ -230,7 +279,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class EntryFailureTest : public AnonymizingRunTest,
                          public ::testing::WithParamInterface<FailureCase> {
 protected:
-    ~EntryFailureTest() override { SetTemporaryWriterOpener(nullptr); }
+    ~EntryFailureTest() override { SetResultWriterOpener(nullptr); }
 };
 
 TEST_P(EntryFailureTest, OneReportAndTheRunGoesOn) {
@@ -292,11 +341,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       FailureCase{"OutputFolderNotWritable", 154,
                                   [](const TempFolder&, Options&, Recorder&) {
-                                      SetTemporaryWriterOpener(&UnwritableForBad);
+                                      SetResultWriterOpener(&UnwritableForBad);
                                   }},
                       FailureCase{"DiskFull", 154,
                                   [](const TempFolder&, Options&, Recorder&) {
-                                      SetTemporaryWriterOpener(&DiskFullForBad);
+                                      SetResultWriterOpener(&DiskFullForBad);
+                                  }},
+                      FailureCase{"OutputIsAFolder", 136,
+                                  [](const TempFolder& f, Options&, Recorder&) {
+                                      ::mkdir((f / "out/bad_Anonymized.txt").c_str(), 0755);
                                   }},
                       FailureCase{"OutputNamesTheInput", 136,
                                   [](const TempFolder& f, Options&, Recorder&) {
@@ -304,6 +357,74 @@ INSTANTIATE_TEST_SUITE_P(
                                              (f / "out/bad_Anonymized.txt").c_str());
                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct KeptCase {
+    const char* name;
+    // Prepares the entry report.txt (or its absence) beside its earlier result.
+    std::function<void(const TempFolder&, Recorder&, AnonymizingRun&)> arrange;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EarlierResultTest : public AnonymizingRunTest,
+                          public ::testing::WithParamInterface<KeptCase> {};
+
+// An earlier result is the user's until a complete new one takes its place.
+TEST_P(EarlierResultTest, StaysWholeWhenNoNewResultIsWritten) {
+    options.options.output = OutputMode::SourceFolder;
+    WriteBytes(folder / "report_Anonymized.txt", "earlier result\n");
+    GetParam().arrange(folder, recorder, run);
+    const RunSummary summary = Run({folder / "report.txt"});
+    EXPECT_EQ(summary.filesWritten, 0);
+    EXPECT_EQ(ReadBytes(folder / "report_Anonymized.txt"), "earlier result\n");
+    for (const std::string& name : folder.Names()) {
+        EXPECT_TRUE(name == "report.txt" || name == "report_Anonymized.txt") << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EarlierResultTest,
+    ::testing::Values(KeptCase{"MissingInput",
+                               [](const TempFolder&, Recorder&, AnonymizingRun&) {}},
+                      KeptCase{"FifoInput",
+                               [](const TempFolder& f, Recorder&, AnonymizingRun&) {
+                                   ASSERT_EQ(::mkfifo((f / "report.txt").c_str(), 0600), 0);
+                               }},
+                      KeptCase{"StoppedWhileMasking",
+                               [](const TempFolder& f, Recorder& r, AnonymizingRun& run) {
+                                   WriteBytes(f / "report.txt", "bob@mails.com");
+                                   r.onProgress = [&run](int) { run.RequestStop(); };
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AnonymizingRunTest, FailureTheMaskingReportsEndsTheEntryWithThatReportAlone) {
+    options.options.output = OutputMode::SourceFolder;
+    constexpr std::size_t kLength = 300000;
+    // Keeping the address takes at least its length; reading it, a chunk of the default size.
+    constexpr std::size_t kFailingUpTo = kDefaultChunkUnits - 1;
+    const std::string big =
+        Input("big.txt", "to " + std::string(kLength - 10, 'a') + "@mails.com and bob@mails.com");
+    WriteBytes(folder / "big_Anonymized.txt", "earlier result");
+    const std::string other = Input("c.txt", "c@d.com");
+    RunSummary summary;
+    {
+        testing::FailingAllocations failing(kLength, kFailingUpTo);
+        summary = Run({big, other});
+    }
+    ASSERT_FALSE(recorder.reports.empty());
+    for (const ErrorReport& report : recorder.reports) {
+        EXPECT_EQ(report.origin, origin::kScanner);
+    }
+    EXPECT_EQ(recorder.events.front(), "progress 1/2 big.txt");
+    EXPECT_THAT(
+        std::vector<std::string>(recorder.events.end() - 4, recorder.events.end()),
+        ElementsAre("progress 2/2 c.txt", "done c_Anonymized.txt 1/1", "message Done.", "end"));
+    EXPECT_EQ(summary.filesWritten, 1);
+    EXPECT_EQ(summary.filesFailed, 1);
+    EXPECT_EQ(ReadBytes(folder / "big_Anonymized.txt"), "earlier result");
+}
 
 TEST_F(AnonymizingRunTest, OutputNamingTheInputLeavesTheInputWhole) {
     options.options = {MaskMode::FullMask, OutputMode::ChosenFolder, folder.Path()};

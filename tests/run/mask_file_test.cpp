@@ -7,13 +7,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "run/file_masking.h"
 #include "tests/run/encoded_text.h"
+#include "tests/run/failing_allocation.h"
 #include "tests/support/temp_folder.h"
 
 namespace veilmark {
@@ -288,39 +292,39 @@ INSTANTIATE_TEST_SUITE_P(Ways, SameFileTest,
                              return name;
                          });
 
-// Writes go to a full disk; the temporary file is created as usual so that its removal shows.
-std::unique_ptr<TextWriter> FullDiskWriter(const std::string& path, TextFormat format) {
-    const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (created < 0) {
-        throw std::system_error(errno, std::system_category(), path);
-    }
-    ::close(created);
+// Writes go to a full disk; the result's pending file is created as usual so that its removal
+// shows.
+std::unique_ptr<TextWriter> FullDiskWriter(AdoptedDescriptor pending, TextFormat format) {
+    ::close(pending.fd);
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     if (full < 0) {
         throw std::system_error(errno, std::system_category(), "/dev/full");
     }
-    return std::make_unique<TextWriter>(AdoptedDescriptor{full, path}, format);
+    return std::make_unique<TextWriter>(AdoptedDescriptor{full, pending.name}, format);
 }
 
-std::unique_ptr<TextWriter> UnwritableFolderWriter(const std::string& path, TextFormat) {
-    throw std::system_error(EACCES, std::system_category(), "cannot create file " + path);
+std::unique_ptr<TextWriter> UnwritableFolderWriter(AdoptedDescriptor pending, TextFormat) {
+    ::close(pending.fd);
+    throw std::system_error(EACCES, std::system_category(), "cannot create file " + pending.name);
 }
 
 class WriterSeam : public ::testing::Test {
 protected:
-    ~WriterSeam() override { SetTemporaryWriterOpener(nullptr); }
+    ~WriterSeam() override { SetResultWriterOpener(nullptr); }
 };
 
 TEST_F(WriterSeam, DiskFullFailsAndRemovesTheTemporaryFile) {
     TempFolder folder;
     WriteBytes(folder / "in.txt", std::string(1 << 20, 'a') + " bob@mails.com");
     WriteBytes(folder / "out.txt", "old result");
-    SetTemporaryWriterOpener(&FullDiskWriter);
+    SetResultWriterOpener(&FullDiskWriter);
     try {
         MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask);
         FAIL() << "no failure";
     } catch (const std::system_error& e) {
         EXPECT_EQ(e.code(), std::errc::no_space_on_device);
+        // The user knows the result by its name, not by that of any temporary file.
+        EXPECT_THAT(e.what(), ::testing::StartsWith("cannot write file " + folder / "out.txt:"));
     }
     // The old result stays whole: the new one never replaced it.
     EXPECT_THAT(folder.Names(), ElementsAre("in.txt", "out.txt"));
@@ -330,7 +334,7 @@ TEST_F(WriterSeam, DiskFullFailsAndRemovesTheTemporaryFile) {
 TEST_F(WriterSeam, UnwritableOutputFolderFailsNamingTheOutput) {
     TempFolder folder;
     WriteBytes(folder / "in.txt", "bob@mails.com");
-    SetTemporaryWriterOpener(&UnwritableFolderWriter);
+    SetResultWriterOpener(&UnwritableFolderWriter);
     try {
         MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask);
         FAIL() << "no failure";
@@ -387,6 +391,30 @@ TEST(FileMaskingTest, StopBeforeTheFirstChunkEndsTheListing) {
     EXPECT_THAT(folder.Names(), ElementsAre("in.txt"));
 }
 
+// Waits until a change made now gets a later change time than the file at path has, also where
+// the clock that stamps files moves only every few milliseconds.
+void WaitForTheFileClock(const std::string& path) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > info.st_ctim.tv_sec ||
+            (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec)) {
+            return;
+        }
+        ::usleep(1000);
+    }
+}
+
+// Overwrites bytes at offset without changing the file's size.
+void WriteInPlace(const std::string& path, std::string_view bytes, off_t offset) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
 // Addresses in text that the listing pass never saw would stay readable.
 class ChangedInputTest : public ::testing::TestWithParam<const char*> {};
 
@@ -394,20 +422,182 @@ TEST_P(ChangedInputTest, InputChangedBetweenThePassesFails) {
     TempFolder folder;
     const std::string input = folder / "in.txt";
     WriteBytes(input, "bob@mails.com wrote this");
+    struct stat original {};
+    ASSERT_EQ(::stat(input.c_str(), &original), 0);
     FileMasking masking(input, 8, nullptr, DiscardReports());
     masking.ListAddresses();
+    WaitForTheFileClock(input);
     const std::string change = GetParam();
     if (change == "appended") {
         WriteBytes(input, "bob@mails.com wrote this, then eve@spies.org added");
-    } else {
+    } else if (change == "shortened") {
         WriteBytes(input, "eve@spies.org");
+    } else if (change == "same size") {
+        WriteInPlace(input, "eve@spies.org", 0);
+    } else if (change == "same size, time put back") {
+        WriteInPlace(input, "eve@spies.org", 0);
+        const timespec times[2] = {original.st_atim, original.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+    } else if (change == "renamed over") {
+        WriteBytes(folder / "other.txt", "eve@spies.org wrote this");
+        ASSERT_EQ(::rename((folder / "other.txt").c_str(), input.c_str()), 0);
     }
     EXPECT_THROW(masking.WriteMaskedCopy(folder / "out.txt", MaskMode::FullMask),
                  std::runtime_error);
     EXPECT_THAT(folder.Names(), ElementsAre("in.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, ChangedInputTest, ::testing::Values("appended", "shortened"));
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedInputTest,
+                         ::testing::Values("appended", "shortened", "same size",
+                                           "same size, time put back", "renamed over"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase_if(name, [](char c) { return c == ' ' || c == ','; });
+                             return name;
+                         });
+
+// The result goes to a pipe whose reader, at the first bytes it gets, writes an address into the
+// input's part that the writing pass has not read yet, with the input's size kept.
+int changingReaderInput = -1;  // the pipe's read end
+std::string changingReaderPath;
+std::thread changingReader;
+
+std::unique_ptr<TextWriter> ChangeTheInputWhileWriting(AdoptedDescriptor pending,
+                                                       TextFormat format) {
+    ::close(pending.fd);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::system_error(errno, std::system_category(), "pipe");
+    }
+    changingReaderInput = ends[0];
+    changingReader = std::thread([] {
+        char buffer[1 << 16];
+        bool changed = false;
+        while (::read(changingReaderInput, buffer, sizeof buffer) > 0) {
+            if (!changed) {
+                WriteInPlace(changingReaderPath, " eve@spies.org ", 1 << 20);
+                changed = true;
+            }
+        }
+        ::close(changingReaderInput);
+    });
+    return std::make_unique<TextWriter>(AdoptedDescriptor{ends[1], pending.name}, format);
+}
+
+TEST_F(WriterSeam, InputChangedInPlaceDuringTheWritingPassFails) {
+    TempFolder folder;
+    changingReaderPath = folder / "in.txt";
+    WriteBytes(changingReaderPath, "bob@mails.com " + std::string(std::size_t{2} << 20, 'z'));
+    WriteBytes(folder / "out.txt", "earlier result");
+    // An old modification time, so that the change moves it however coarse the file clock is.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, changingReaderPath.c_str(), old, 0), 0);
+    SetResultWriterOpener(&ChangeTheInputWhileWriting);
+    EXPECT_THROW(
+        MaskFile(changingReaderPath, folder / "out.txt", MaskMode::FullMask, nullptr, 4096),
+        std::runtime_error);
+    changingReader.join();
+    EXPECT_THAT(ReadBytes(changingReaderPath), HasSubstr(" eve@spies.org "));
+    EXPECT_THAT(folder.Names(), ElementsAre("in.txt", "out.txt"));
+    EXPECT_EQ(ReadBytes(folder / "out.txt"), "earlier result");
+}
+
+struct PermissionCase {
+    const char* name;
+    mode_t input;
+    mode_t umask;
+    bool earlierResult;
+    mode_t expected;
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PermissionTest : public ::testing::TestWithParam<PermissionCase> {};
+
+// Everything in a result but the addresses is the input's text: no one may read it who could
+// not read the input.
+TEST_P(PermissionTest, ResultIsNeverMoreReadableThanItsInput) {
+    const PermissionCase& c = GetParam();
+    TempFolder folder;
+    WriteBytes(folder / "in.txt", "bob@mails.com");
+    ASSERT_EQ(::chmod((folder / "in.txt").c_str(), c.input), 0);
+    if (c.earlierResult) {
+        WriteBytes(folder / "out.txt", "earlier result");
+        ASSERT_EQ(::chmod((folder / "out.txt").c_str(), 0666), 0);
+    }
+    const mode_t saved = ::umask(c.umask);
+    MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask);
+    ::umask(saved);
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "out.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.expected);
+    EXPECT_EQ(ReadBytes(folder / "out.txt"), "xxx@xxxxx.com");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PermissionTest,
+    ::testing::Values(PermissionCase{"Private", 0600, 022, false, 0600},
+                      PermissionCase{"PrivateOverAnOpenEarlierResult", 0600, 022, true, 0600},
+                      PermissionCase{"GroupReadable", 0640, 022, false, 0640},
+                      PermissionCase{"UmaskTakesMore", 0664, 077, false, 0600},
+                      PermissionCase{"ReadOnly", 0444, 022, true, 0444},
+                      PermissionCase{"SpecialBitsDropped", 04755, 022, false, 0755}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Snapshots the output folder at the moment the result's file exists and is about to be written.
+std::vector<std::string> namesWhileWriting;
+std::string watchedFolder;
+
+std::unique_ptr<TextWriter> WatchTheFolder(AdoptedDescriptor pending, TextFormat format) {
+    namesWhileWriting.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(watchedFolder)) {
+        namesWhileWriting.push_back(entry.path().filename().string());
+    }
+    std::sort(namesWhileWriting.begin(), namesWhileWriting.end());
+    return std::make_unique<TextWriter>(std::move(pending), format);
+}
+
+TEST_F(WriterSeam, ResultHasNoNameUntilItIsComplete) {
+    TempFolder folder;
+    watchedFolder = folder.Path();
+    WriteBytes(folder / "in.txt", "bob@mails.com");
+    SetResultWriterOpener(&WatchTheFolder);
+    for (const bool earlierResult : {false, true}) {
+        MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask);
+        if (!earlierResult) {
+            EXPECT_THAT(namesWhileWriting, ElementsAre("in.txt"));
+        } else {
+            EXPECT_THAT(namesWhileWriting, ElementsAre("in.txt", "out.txt"));
+        }
+        EXPECT_EQ(ReadBytes(folder / "out.txt"), "xxx@xxxxx.com");
+        EXPECT_THAT(folder.Names(), ElementsAre("in.txt", "out.txt"));
+    }
+}
+
+// A long address whose listing runs out of memory, as a 60 MB one does under a memory limit.
+TEST(FileMaskingTest, FailureTheExtractionReportsEndsTheFileWithoutAResult) {
+    TempFolder folder;
+    constexpr std::size_t kLength = 300000;
+    // Keeping the address takes at least its length; reading it, a chunk of the default size.
+    constexpr std::size_t kFailingUpTo = kDefaultChunkUnits - 1;
+    const std::string address = std::string(kLength - 10, 'a') + "@mails.com";
+    WriteBytes(folder / "in.txt", "to " + address + " and bob@mails.com");
+    WriteBytes(folder / "out.txt", "earlier result");
+    CollectingReporter reporter;
+    {
+        FileMasking masking(folder / "in.txt", kDefaultChunkUnits, nullptr, reporter);
+        testing::FailingAllocations failing(kLength, kFailingUpTo);
+        EXPECT_THROW(masking.ListAddresses(), MaskingReported);
+        EXPECT_GE(testing::FailingAllocations::Failures(), 1);
+    }
+    ASSERT_FALSE(reporter.reports.empty());
+    EXPECT_EQ(reporter.reports[0].origin, origin::kScanner);
+    EXPECT_THAT(reporter.reports[0].description, HasSubstr("bad_alloc"));
+    EXPECT_THAT(folder.Names(), ElementsAre("in.txt", "out.txt"));
+    EXPECT_EQ(ReadBytes(folder / "out.txt"), "earlier result");
+}
 
 }  // namespace
 }  // namespace veilmark

@@ -1,0 +1,61 @@
+#include "tests/run/failing_allocation.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace veilmark::testing {
+namespace {
+
+std::atomic<std::size_t> smallestFailing{0};
+std::atomic<std::size_t> largestFailing{0};
+std::atomic<int> failures{0};
+
+void* Allocate(std::size_t size) {
+    const std::size_t largest = largestFailing.load(std::memory_order_relaxed);
+    if (largest != 0 && size >= smallestFailing.load() && size <= largest) {
+        failures.fetch_add(1);
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+FailingAllocations::FailingAllocations(std::size_t smallest, std::size_t largest) {
+    failures.store(0);
+    smallestFailing.store(smallest);
+    largestFailing.store(largest);
+}
+
+FailingAllocations::~FailingAllocations() {
+    largestFailing.store(0);
+}
+
+int FailingAllocations::Failures() {
+    return failures.load();
+}
+
+}  // namespace veilmark::testing
+
+void* operator new(std::size_t size) {
+    return veilmark::testing::Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return veilmark::testing::Allocate(size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}

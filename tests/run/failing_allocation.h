@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+namespace veilmark::testing {
+
+// While one lives, every allocation through operator new whose size lies in [smallest, largest]
+// fails with std::bad_alloc, as when memory runs out for one large piece and for nothing else.
+// Linking this file replaces the program's operator new and delete.
+class FailingAllocations {
+public:
+    FailingAllocations(std::size_t smallest, std::size_t largest);
+    ~FailingAllocations();
+    FailingAllocations(const FailingAllocations&) = delete;
+    FailingAllocations& operator=(const FailingAllocations&) = delete;
+
+    // How many allocations failed so far.
+    static int Failures();
+};
+
+}  // namespace veilmark::testing
