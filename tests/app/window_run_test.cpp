@@ -311,11 +311,11 @@ class HeldSecondPass {
 public:
     HeldSecondPass() {
         held_.store(true);
-        SetTemporaryWriterOpener(&Open);
+        SetResultWriterOpener(&Open);
     }
     ~HeldSecondPass() {
         Release();
-        SetTemporaryWriterOpener(nullptr);
+        SetResultWriterOpener(nullptr);
     }
     HeldSecondPass(const HeldSecondPass&) = delete;
     HeldSecondPass& operator=(const HeldSecondPass&) = delete;
@@ -323,11 +323,11 @@ public:
     void Release() { held_.store(false); }
 
 private:
-    static std::unique_ptr<TextWriter> Open(const std::string& path, TextFormat format) {
+    static std::unique_ptr<TextWriter> Open(AdoptedDescriptor pending, TextFormat format) {
         while (held_.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return std::make_unique<TextWriter>(path, format);
+        return std::make_unique<TextWriter>(std::move(pending), format);
     }
 
     static inline std::atomic<bool> held_{false};
