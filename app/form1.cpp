@@ -161,7 +161,7 @@ void Form1::OnMaskOptionClicked() {
 
 void Form1::OnOutputFolderChanged(const QString& text) {
     settings_.Save(QStringLiteral("Output Folder"), text);
-    runOptions_.SetOutputFolder(text.toStdString());
+    runOptions_.SetOutputFolder(NativePath(PathFromText(text)));
 }
 
 void Form1::PickOutputFolder() {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -389,46 +390,54 @@ TEST_F(WindowRunTest, TheBarDividesByTheListsCountOfTheMoment) {
     EXPECT_EQ(OutputNames(), (QStringList{"one_Anonymized.txt", "two_Anonymized.txt"}));
 }
 
-// Escape stops a run between chunks as closing would: no partial file, earlier results kept,
-// the bar at rest, and the window stays for the next run.
+// Escape stops a run between chunks as closing would, wherever the focus is: no partial file,
+// earlier results kept, the bar at rest, and the window stays for the next run.
 TEST_F(WindowRunTest, EscapeStopsARunAndTheWindowStays) {
-    Form1& window = OpenWithOutputs();
-    const QByteArray text = BusyText(16 << 20);
-    QStringList inputs;
-    for (int file = 0; file < 4; ++file) {
-        inputs.append(Input(QStringLiteral("big%1.txt").arg(file), text));
-    }
-    const QString earlier = outputs_.filePath(QStringLiteral("big3_Anonymized.txt"));
-    WriteFile(earlier, "an earlier result");
-    window.FileList().AppendAll(PathsOf(inputs));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const char* focused : {"PushButton2", "Text1", "ListView1", "Option3"}) {
+        Form1& window = OpenWithOutputs();
+        QStringList inputs;
+        for (int file = 0; file < 2; ++file) {
+            inputs.append(Input(QStringLiteral("file%1.txt").arg(file), BusyText(1 << 20)));
+        }
+        const QString earlier = outputs_.filePath(QStringLiteral("file1_Anonymized.txt"));
+        WriteFile(earlier, "an earlier result");
+        window.FileList().AppendAll(PathsOf(inputs));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* control = window.findChild<QWidget*>(QString::fromLatin1(focused));
+        ASSERT_NE(control, nullptr);
 
-    ClickStart();
-    ASSERT_TRUE(WaitFor([&] { return window.Busy().IsBusy(); }));
-    auto& start = Find<QPushButton>("PushButton2");
-    start.setFocus();
-    QTest::keyClick(&start, Qt::Key_Escape);
-    const auto& bar = Find<CaptionProgressBar>("ProgressBar1");
-    ASSERT_TRUE(WaitFor([&] {
-        return !window.RunInProgress() && !window.Busy().IsBusy() && bar.value() == 0 &&
-               bar.text() == "Progress Bar";
-    }));
+        {
+            HeldSecondPass hold;  // the first file half done
+            ClickStart();
+            ASSERT_TRUE(WaitFor([&] { return window.Busy().IsBusy(); }));
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Escape);
+        }
+        const auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+        ASSERT_TRUE(WaitFor([&] {
+            return !window.RunInProgress() && !window.Busy().IsBusy() && bar.value() == 0 &&
+                   bar.text() == "Progress Bar";
+        })) << focused;
 
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(dialogs_.messages.isEmpty());
-    EXPECT_TRUE(dialogs_.reports.empty());
-    EXPECT_EQ(ReadFile(earlier), "an earlier result");
-    for (const QString& name : OutputNames()) {
-        if (name != QLatin1String("big3_Anonymized.txt")) {
-            EXPECT_EQ(QFileInfo(outputs_.filePath(name)).size(), text.size()) << name.toStdString();
+        EXPECT_TRUE(window.isVisible()) << focused;
+        EXPECT_TRUE(dialogs_.messages.isEmpty()) << focused;
+        EXPECT_TRUE(dialogs_.reports.empty()) << focused;
+        EXPECT_EQ(OutputNames(), QStringList{"file1_Anonymized.txt"}) << focused;
+        EXPECT_EQ(ReadFile(earlier), "an earlier result") << focused;
+
+        ClickStart();
+        ASSERT_TRUE(WaitForRest()) << focused;
+        EXPECT_EQ(dialogs_.messages, QStringList{"Done."}) << focused;
+        EXPECT_EQ(OutputNames(), (QStringList{"file0_Anonymized.txt", "file1_Anonymized.txt"}));
+        EXPECT_EQ(QFileInfo(earlier).size(), BusyText(1 << 20).size()) << focused;
+
+        window_.reset();
+        dialogs_ = {};
+        for (const QString& name : OutputNames()) {
+            QFile::remove(outputs_.filePath(name));
         }
     }
-
-    ClickStart();
-    ASSERT_TRUE(WaitForRest());
-    EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
-    EXPECT_EQ(QFileInfo(earlier).size(), text.size());
 }
 
 // A name the file system gives as bytes that are not UTF-8 is opened and masked by those bytes.
