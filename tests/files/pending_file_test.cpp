@@ -11,6 +11,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "files/text_stream.h"
 #include "tests/support/temp_folder.h"
 
 namespace veilmark {
@@ -201,6 +202,23 @@ TEST(ScratchFileTest, HasNoNameAndKeepsWhatIsWritten) {
     struct stat info {};
     ASSERT_EQ(::fstat(scratch.Get(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A second look at a file that has no name: the listing pass reads a long token again this way.
+TEST(ScratchFileTest, ReaderReopensItWithAPositionOfItsOwn) {
+    TempFolder folder;
+    FileDescriptor scratch = CreateScratchFile(folder.Path());
+    WriteFully(scratch.Get(), "abcdef", 6, "scratch");
+    TextReader reader(std::move(scratch), "-", 2);
+    std::string chunk;
+    ASSERT_TRUE(reader.Next(chunk));
+    EXPECT_EQ(chunk, "ab");
+    const std::unique_ptr<TextReader> again = reader.Reopen(4);
+    ASSERT_TRUE(again->Next(chunk));
+    EXPECT_EQ(chunk, "abcd");
+    ASSERT_TRUE(reader.Next(chunk));
+    EXPECT_EQ(chunk, "cd");
+    EXPECT_EQ(again->OpenedState().identity, reader.OpenedState().identity);
 }
 
 TEST(ScratchFileTest, MissingFolderFails) {
