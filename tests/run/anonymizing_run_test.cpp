@@ -161,6 +161,24 @@ TEST_F(AnonymizingRunTest, SameNameFromTwoFoldersKeepsTheFirstResultAndReportsTh
     EXPECT_EQ(summary.filesFailed, 1);
 }
 
+TEST_F(AnonymizingRunTest, AResultNeverTakesThePlaceOfAnEarlierEntrysInput) {
+    options.options = {MaskMode::FullMask, OutputMode::SourceFolder, ""};
+    // The user's own file that happens to bear the result's name, listed before the file whose
+    // result would take that name.
+    const std::string listedResult = Input("x_Anonymized.txt", "kept ann@mails.com");
+    const std::string input = Input("x.txt", "bob@mails.com");
+    const RunSummary summary = Run({listedResult, input});
+    EXPECT_EQ(ReadBytes(listedResult), "kept ann@mails.com");
+    EXPECT_EQ(ReadBytes(folder / "x_Anonymized_Anonymized.txt"), "kept xxx@xxxxx.com");
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].step, 136);
+    EXPECT_EQ(recorder.reports[0].description, "cannot write file " + listedResult +
+                                                   ": the result would replace " + listedResult +
+                                                   ", an input of this run");
+    EXPECT_EQ(summary.filesWritten, 1);
+    EXPECT_EQ(summary.filesFailed, 1);
+}
+
 TEST_F(AnonymizingRunTest, OneInputUnderTwoSpellingsIsOneInput) {
     ::mkdir((folder / "a").c_str(), 0755);
     ::mkdir((folder / "out").c_str(), 0755);
