@@ -15,15 +15,20 @@ cli="$(realpath "${2:?veilmark-cli}")"
 self="$(realpath "$0")"
 
 # The table of faults: each row sets up its files, brings on its fault and states the outcome.
-#   kill        SIGKILL at 30 random moments during runs over a 32 MiB file, half of them with an
-#               earlier result present
+#   kill        SIGKILL at 30 random moments (6 in sanitizer builds) during runs over a 32 MiB
+#               file, half of them with an earlier result present
 #   memory      a 60 MB address under a sweep of ulimit -v limits: a complete result, or a
 #               failure (exit 1) and no result
 #   changed     the input changes in place, same size, while the result is written: no result
 #   full        the results' file system is full: no result, no temporary, the earlier one kept
 #   collision   two inputs of the same name into one folder: the first result stays, exit 1
 #   empty-path  an empty PATH (an unset variable): bad usage, nothing touched
-readonly kill_runs=30
+# A sanitizer build runs many times slower and adds nothing to what a kill can show: fewer kills.
+if [[ "${VEILMARK_SANITIZED:-0}" == 1 ]]; then
+  readonly kill_runs=6
+else
+  readonly kill_runs=30
+fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/veilmark-faults.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
