@@ -1,11 +1,13 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace veilmark::cli {
 namespace {
 
 constexpr std::string_view kOutputDir = "--output-dir";
+constexpr std::string_view kReport = "--report";
 
 CommandLine BadUsage(std::string error) {
     CommandLine line;
@@ -20,6 +22,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     bool standardInput = false;
     bool optionsEnded = false;
+    bool check = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument.empty()) {
@@ -30,6 +33,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.paths.push_back(argument);
         } else if (argument == "-") {
             standardInput = true;
+            line.paths.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-h") {
@@ -42,6 +46,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.mask = MaskMode::ShortMask;
         } else if (argument == "--quiet") {
             line.quiet = true;
+        } else if (argument == "--check") {
+            check = true;
+        } else if (argument == "--list") {
+            line.list = true;
+        } else if (argument == "--extended") {
+            line.extended = true;
+        } else if (argument == kReport) {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+                return BadUsage("option '--report' needs a file");
+            }
+            line.report = arguments[++i];
+        } else if (argument.starts_with(std::string(kReport) + "=")) {
+            line.report = argument.substr(kReport.size() + 1);
+            if (line.report->empty()) {
+                return BadUsage("option '--report' needs a file");
+            }
         } else if (argument == kOutputDir) {
             if (i + 1 == arguments.size()) {
                 return BadUsage("option '--output-dir' needs a folder");
@@ -53,12 +73,35 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return BadUsage("unknown option '" + argument + "'");
         }
     }
+    line.standardInput = standardInput;
+    if (line.list && !check) {
+        return BadUsage("'--list' goes with '--check'");
+    }
+    if (check) {
+        if (line.outputDir) {
+            return BadUsage("'--check' writes nothing; '--output-dir' does not apply");
+        }
+        if (line.extended) {
+            return BadUsage(
+                "'--check' always looks with the extended recogniser; "
+                "'--extended' does not apply");
+        }
+        if (line.paths.empty()) {
+            return BadUsage("No files added.");
+        }
+        line.action = Action::CheckFiles;
+        return line;
+    }
     if (standardInput) {
+        line.paths.erase(std::find(line.paths.begin(), line.paths.end(), "-"));
         if (!line.paths.empty()) {
             return BadUsage("'-' cannot be combined with other paths");
         }
         if (line.outputDir) {
             return BadUsage("'-' writes to standard output; '--output-dir' does not apply");
+        }
+        if (line.report) {
+            return BadUsage("'-' writes to standard output; '--report' does not apply");
         }
         line.action = Action::MaskStandardInput;
     } else if (line.paths.empty()) {
@@ -70,6 +113,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 const char* UsageText() {
     return "Usage: veilmark-cli [--short] [--output-dir DIR] [--quiet] PATH...\n"
            "       veilmark-cli [--short] -\n"
+           "       veilmark-cli [--extended] [--report FILE] [OPTION]... PATH...\n"
+           "       veilmark-cli --check [--short] [--list] [--report FILE] [--quiet] PATH...\n"
            "       veilmark-cli --help | --version\n"
            "\n"
            "Masks the e-mail addresses in text files. The masked copy of each PATH is\n"
@@ -80,13 +125,23 @@ const char* UsageText() {
            "\n"
            "  --short            keep the first character and the domain (j...@mails.com)\n"
            "                     instead of the full mask (xxxx@xxxxx.com)\n"
+           "  --extended         mask as well addresses that the fixed pattern leaves:\n"
+           "                     \"+\" and the other dot-atom characters inside a local\n"
+           "                     part, letters beyond ASCII (ann+tag@x.org, josé@exämple.de)\n"
            "  --output-dir DIR   write the masked copies below the existing folder DIR\n"
+           "  --check            write nothing; print each file that holds an address not\n"
+           "                     in its masked form (full, or short with --short), with\n"
+           "                     its unmasked occurrences and distinct addresses; a folder\n"
+           "                     PATH adds every file of its tree, results included\n"
+           "  --list             with --check: each file's unmasked addresses, one a line\n"
+           "  --report FILE      write a JSON Lines record of every entry to FILE\n"
            "  --quiet            leave out the closing summary\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"
            "\n"
-           "Exit status: 0 when every file was written, 1 when any file failed,\n"
-           "2 for bad usage.\n";
+           "Exit status: 0 when every file was written (with --check: every file is\n"
+           "clean), 1 when any file failed (with --check: holds an unmasked address),\n"
+           "2 for bad usage (with --check: also a file that could not be read).\n";
 }
 
 }  // namespace veilmark::cli

@@ -8,13 +8,17 @@
 
 namespace veilmark::cli {
 
-enum class Action { MaskFiles, MaskStandardInput, ShowHelp, ShowVersion, BadUsage };
+enum class Action { MaskFiles, MaskStandardInput, CheckFiles, ShowHelp, ShowVersion, BadUsage };
 
 struct CommandLine {
     Action action = Action::MaskFiles;
     MaskMode mask = MaskMode::FullMask;
     std::optional<std::string> outputDir;
     bool quiet = false;
+    bool extended = false;              // mask what the extended recogniser finds as well
+    bool list = false;                  // with CheckFiles: each file's unmasked addresses
+    std::optional<std::string> report;  // the JSON Lines record to write
+    bool standardInput = false;         // "-" is among the paths (CheckFiles keeps its place)
     std::vector<std::string> paths;
     std::string error;  // what was wrong, for BadUsage
 };

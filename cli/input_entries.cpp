@@ -37,8 +37,8 @@ std::string SubfolderBelow(const std::string& root, const std::string& file) {
     return start == std::string::npos ? std::string() : folder.substr(start);
 }
 
-CollectedInputs CollectInputs(const std::vector<std::string>& paths,
-                              const std::atomic<bool>* stop) {
+CollectedInputs CollectInputs(const std::vector<std::string>& paths, const std::atomic<bool>* stop,
+                              bool keepEarlierResults) {
     CollectedInputs inputs;
     for (const std::string& path : paths) {
         if (!IsFolder(path)) {
@@ -54,7 +54,7 @@ CollectedInputs CollectInputs(const std::vector<std::string>& paths,
         const std::vector<std::string> files =
             CollectFolderFiles(path, "*.*", reporter, stop, &onDenied);
         inputs.folderFailures += reporter.reports;
-        for (const std::string& file : WithoutEarlierResults(files)) {
+        for (const std::string& file : keepEarlierResults ? files : WithoutEarlierResults(files)) {
             inputs.entries.push_back(InputEntry{file, SubfolderBelow(path, file)});
         }
     }

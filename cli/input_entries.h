@@ -20,8 +20,10 @@ struct CollectedInputs {
 
 // The entries for the command line's PATHs, in order: a file as given, a folder as every file of
 // its tree (as when it is dropped on the window's list) except the earlier results in it. Each
-// folder that could not be read or entered is reported on standard error.
-CollectedInputs CollectInputs(const std::vector<std::string>& paths, const std::atomic<bool>* stop);
+// folder that could not be read or entered is reported on standard error. keepEarlierResults:
+// a tree's results count as files of their own (a check looks at them too).
+CollectedInputs CollectInputs(const std::vector<std::string>& paths, const std::atomic<bool>* stop,
+                              bool keepEarlierResults = false);
 
 // The files of one walk without the earlier results among them: "name_Anonymized.ext" is left
 // out where "name.ext" was found in the same folder, so that a second run refreshes the results

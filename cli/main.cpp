@@ -2,14 +2,19 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/check_files.h"
 #include "cli/command_line.h"
 #include "cli/console_observer.h"
 #include "cli/entry_options.h"
 #include "cli/input_entries.h"
 #include "cli/interrupt.h"
+#include "cli/report_log.h"
+#include "cli/report_observer.h"
+#include "cli/shown_text.h"
 #include "cli/standard_input.h"
 #include "run/anonymizing_run.h"
 
@@ -20,10 +25,15 @@ constexpr int kAllWritten = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kBadUsage = 2;
 
-int MaskFiles(const CommandLine& line, AnonymizingRun& run) {
+void PrintError(const std::string& text) {
+    const std::string line = "veilmark-cli: " + ShownText(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+int MaskFiles(const CommandLine& line, AnonymizingRun& run, ReportLog* report) {
     CollectedInputs inputs = CollectInputs(line.paths, &Interrupted());
     if (Interrupted().load()) {
-        RaiseCaughtSignal();
+        throw RunInterrupted{};
     }
     std::vector<std::string> paths;
     for (const InputEntry& entry : inputs.entries) {
@@ -35,7 +45,8 @@ int MaskFiles(const CommandLine& line, AnonymizingRun& run) {
     options.output = line.outputDir ? OutputMode::ChosenFolder : OutputMode::SourceFolder;
     options.outputFolder = line.outputDir.value_or(std::string());
     EntryOptions provider(options, std::move(inputs.entries));
-    ConsoleObserver observer(paths, line.outputDir, ::isatty(STDERR_FILENO) == 1);
+    ConsoleObserver console(paths, line.outputDir, ::isatty(STDERR_FILENO) == 1);
+    ReportObserver observer(console, paths);
 
     if (!run.TryBegin()) {
         return kSomeFailed;
@@ -45,17 +56,20 @@ int MaskFiles(const CommandLine& line, AnonymizingRun& run) {
     }
     const RunSummary summary = run.Execute(paths, provider, observer);
     if (summary.stopped) {
-        RaiseCaughtSignal();
+        throw RunInterrupted{};
     }
-    if (observer.Refused()) {
+    if (console.Refused()) {
         return kBadUsage;
+    }
+    if (report != nullptr) {
+        observer.AddRecordsTo(*report);
     }
     if (!line.quiet && !paths.empty()) {
         std::fprintf(stderr, "%d files, %llu addresses masked\n", summary.filesWritten,
                      static_cast<unsigned long long>(summary.occurrences));
     }
     const bool failed =
-        summary.filesFailed > 0 || observer.Reports() > 0 || inputs.folderFailures > 0;
+        summary.filesFailed > 0 || console.Reports() > 0 || inputs.folderFailures > 0;
     return failed ? kSomeFailed : kAllWritten;
 }
 
@@ -73,12 +87,48 @@ int Main(const std::vector<std::string>& arguments) {
             return kBadUsage;
         case Action::MaskStandardInput:
         case Action::MaskFiles:
+        case Action::CheckFiles:
             break;
     }
     AnonymizingRun run;
     InstallInterruptHandlers(run);
-    return line.action == Action::MaskStandardInput ? MaskStandardInput(line.mask)
-                                                    : MaskFiles(line, run);
+    if (line.action == Action::MaskStandardInput) {
+        return MaskStandardInput(line.mask);
+    }
+    int status = kAllWritten;
+    bool interrupted = false;
+    {
+        std::optional<ReportLog> report;
+        if (line.report) {
+            try {
+                report.emplace(*line.report);
+            } catch (const std::exception& e) {
+                PrintError(e.what());
+                return kBadUsage;
+            }
+        }
+        ReportLog* log = report ? &*report : nullptr;
+        try {
+            status = line.action == Action::CheckFiles ? CheckFiles(line, log)
+                                                       : MaskFiles(line, run, log);
+        } catch (const RunInterrupted&) {
+            // The pending report file goes with the scope, before the process does.
+            interrupted = true;
+        }
+        if (report && !interrupted) {
+            try {
+                report->Commit();
+            } catch (const std::exception& e) {
+                PrintError(e.what());
+                // A check's failures rank above what it found, as a masking's do.
+                status = line.action == Action::CheckFiles ? kBadUsage : kSomeFailed;
+            }
+        }
+    }
+    if (interrupted) {
+        RaiseCaughtSignal();
+    }
+    return status;
 }
 
 }  // namespace

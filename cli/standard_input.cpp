@@ -31,7 +31,9 @@ std::string TemporaryFolder() {
     return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
-FileDescriptor Spool() {
+}  // namespace
+
+FileDescriptor SpoolStandardInput() {
     FileDescriptor spool = CreateScratchFile(TemporaryFolder());
     std::vector<char> buffer(kCopyBuffer);
     while (const std::size_t got = ReadSome(STDIN_FILENO, buffer.data(), buffer.size(),
@@ -40,6 +42,8 @@ FileDescriptor Spool() {
     }
     return spool;
 }
+
+namespace {
 
 // The reader of standard output went away; a filter then ends as the pipe's signal says.
 bool IsBrokenPipe() {
@@ -70,7 +74,7 @@ int MaskStandardInput(MaskMode mode) {
     try {
         std::unique_ptr<FileMasking> masking;
         try {
-            masking = std::make_unique<FileMasking>(Spool(), std::string(kShownPath),
+            masking = std::make_unique<FileMasking>(SpoolStandardInput(), std::string(kShownPath),
                                                     kDefaultChunkUnits, &Interrupted(), observer);
             masking->ListAddresses();
         } catch (const WaitStopped&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/mask.h"
+#include "files/file_descriptor.h"
 
 namespace veilmark::cli {
 
@@ -11,5 +12,8 @@ namespace veilmark::cli {
 // masked, so what does reach it never holds an address in clear text. Returns the exit status:
 // 0 when masked, 1 on a failure.
 int MaskStandardInput(MaskMode mode);
+
+// Standard input copied to the start of such a scratch file. Throws std::system_error.
+FileDescriptor SpoolStandardInput();
 
 }  // namespace veilmark::cli

@@ -1,0 +1,130 @@
+#include "cli/report_log.h"
+
+#include <cstdio>
+
+namespace veilmark::cli {
+namespace {
+
+// The length of the UTF-8 sequence at text[i], or 0 when none begins there.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char lead = byte(0);
+    std::size_t length;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t k = 2; k < length; ++k) {
+        if ((byte(k) & 0xC0u) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+void AppendEscape(std::string& out, unsigned value) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", value);
+    out += escape;
+}
+
+void AppendField(std::string& out, std::string_view name, const std::string& value) {
+    out += out.size() > 1 ? ",\"" : "\"";
+    out += name;
+    out += "\":";
+    out += value;
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8SequenceAt(text, i);
+        if (length == 0) {
+            AppendEscape(out, 0xDC00u + byte);
+            ++i;
+            continue;
+        }
+        if (length > 1) {
+            out.append(text.substr(i, length));
+        } else if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += static_cast<char>(byte);
+        } else if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\t') {
+            out += "\\t";
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            AppendEscape(out, byte);
+        } else {
+            out += static_cast<char>(byte);
+        }
+        i += length;
+    }
+    out += '"';
+    return out;
+}
+
+std::string_view FormatName(TextFormat format) {
+    switch (format) {
+        case TextFormat::Ansi:
+            return "ansi";
+        case TextFormat::Utf8:
+            return "utf-8";
+        case TextFormat::Unicode:
+            return "utf-16le";
+        case TextFormat::UnicodeBigEndian:
+            return "utf-16be";
+        case TextFormat::Utf32:
+            return "utf-32le";
+        case TextFormat::Utf32BigEndian:
+            return "utf-32be";
+    }
+    return "ansi";
+}
+
+std::string JsonLine(const ReportRecord& record) {
+    std::string line = "{";
+    AppendField(line, "input", JsonString(record.input));
+    if (record.output) {
+        AppendField(line, "output", JsonString(*record.output));
+    }
+    AppendField(line, "format",
+                record.format ? JsonString(FormatName(*record.format)) : std::string("null"));
+    AppendField(line, "bytes", record.bytes ? std::to_string(*record.bytes) : "null");
+    AppendField(line, "occurrences", std::to_string(record.occurrences));
+    AppendField(line, "addresses", std::to_string(record.addresses));
+    AppendField(line, "result", JsonString(record.result));
+    if (record.result == "failed") {
+        AppendField(line, "description", JsonString(record.description));
+        AppendField(line, "step", std::to_string(record.step));
+    }
+    line += '}';
+    return line;
+}
+
+void ReportLog::Add(const ReportRecord& record) {
+    file_.Write(JsonLine(record) + "\n");
+}
+
+}  // namespace veilmark::cli

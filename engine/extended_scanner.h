@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/code_units.h"
+#include "engine/detail/extended_chars.h"
+#include "engine/mask.h"
+
+namespace veilmark {
+
+using detail::ByteText;
+
+// One address that the extended recogniser found, as it stands in the text.
+template <CodeUnit Unit>
+struct FoundAddress {
+    std::basic_string_view<Unit> text;
+    std::size_t localUnits;  // the units before the "@"
+    bool masked;             // it equals its own mask in the scanner's mode
+};
+
+// The extended recogniser over a text that arrives in chunks. Around each "@" it takes the
+// longest run of local-part characters before it and of domain characters after it:
+// - a local part is letters and digits of any script with the dot-atom's
+//   ".!#$%&'*+/=?^_`{|}~-" between them; characters before its first letter, digit, "_" or "-"
+//   are punctuation in front of the address, and one ending in another of those characters
+//   (as "ann+@") is no address;
+// - a domain is labels of letters and digits of any script and "-", joined by single dots,
+//   at least two, the last of two or more letters; dots at its end close a sentence.
+// Everything the fixed pattern accepts it accepts too, in the same place or with more of the
+// text around it. A local part or a domain longer than kLongestPart units is no address (the
+// mail standards allow 64 and 255 octets), which keeps the memory held between chunks small.
+// Found addresses are told in order of their "@"; with masking on, each is masked in place
+// before the next is looked for, one "x" or "." per unit, the first character of a short mask
+// kept whole. Chunk edges never change what is found or written.
+template <CodeUnit Unit>
+class ExtendedScanner {
+public:
+    static constexpr std::size_t kLongestPart = 1024;
+    using Listener = std::function<void(const FoundAddress<Unit>&)>;
+
+    // bytes says how 8-bit units are read; wider units are always UTF-16 or code points.
+    ExtendedScanner(ByteText bytes, MaskMode mode, bool maskInPlace, Listener listener);
+
+    // Each call returns the units that can no longer change, valid until the next call.
+    std::basic_string_view<Unit> Feed(std::basic_string_view<Unit> chunk);
+    std::basic_string_view<Unit> Finish();
+
+    std::uint64_t Found() const { return found_; }
+    std::uint64_t Unmasked() const { return unmasked_; }
+
+private:
+    std::basic_string_view<Unit> Advance(bool complete);
+    void AtSign(std::size_t at, std::size_t end);
+
+    ByteText bytes_;
+    bool shortMask_;
+    bool maskInPlace_;
+    Listener listener_;
+    std::basic_string<Unit> buffer_;
+    std::size_t emitted_ = 0;  // buffer_'s leading units handed out by the last call
+    std::size_t cursor_ = 0;   // every "@" before it in buffer_ is decided
+    std::uint64_t found_ = 0;
+    std::uint64_t unmasked_ = 0;
+};
+
+}  // namespace veilmark
