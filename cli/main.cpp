@@ -44,6 +44,7 @@ int MaskFiles(const CommandLine& line, AnonymizingRun& run, ReportLog* report) {
     options.mask = line.mask;
     options.output = line.outputDir ? OutputMode::ChosenFolder : OutputMode::SourceFolder;
     options.outputFolder = line.outputDir.value_or(std::string());
+    options.extended = line.extended;
     EntryOptions provider(options, std::move(inputs.entries));
     ConsoleObserver console(paths, line.outputDir, ::isatty(STDERR_FILENO) == 1);
     ReportObserver observer(console, paths);
@@ -65,8 +66,15 @@ int MaskFiles(const CommandLine& line, AnonymizingRun& run, ReportLog* report) {
         observer.AddRecordsTo(*report);
     }
     if (!line.quiet && !paths.empty()) {
-        std::fprintf(stderr, "%d files, %llu addresses masked\n", summary.filesWritten,
-                     static_cast<unsigned long long>(summary.occurrences));
+        std::string text = std::to_string(summary.filesWritten) + " files, " +
+                           std::to_string(summary.occurrences) + " addresses masked";
+        // No one should be told "done" while an address stays readable without knowing it.
+        if (summary.leftAsIs > 0) {
+            text += "; " + std::to_string(summary.leftAsIs) +
+                    (summary.leftAsIs == 1 ? " address-like text" : " address-like texts") +
+                    " left as is (see --extended)";
+        }
+        std::fprintf(stderr, "%s\n", text.c_str());
     }
     const bool failed =
         summary.filesFailed > 0 || console.Reports() > 0 || inputs.folderFailures > 0;
@@ -93,7 +101,7 @@ int Main(const std::vector<std::string>& arguments) {
     AnonymizingRun run;
     InstallInterruptHandlers(run);
     if (line.action == Action::MaskStandardInput) {
-        return MaskStandardInput(line.mask);
+        return MaskStandardInput(line.mask, line.extended);
     }
     int status = kAllWritten;
     bool interrupted = false;

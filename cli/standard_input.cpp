@@ -66,7 +66,7 @@ struct Stopped {};
 
 }  // namespace
 
-int MaskStandardInput(MaskMode mode) {
+int MaskStandardInput(MaskMode mode, bool extended) {
     // Seen as EPIPE instead, so that a failed write is told from a finished one.
     std::signal(SIGPIPE, SIG_IGN);
     ConsoleObserver observer({std::string(kShownPath)}, false);
@@ -76,6 +76,7 @@ int MaskStandardInput(MaskMode mode) {
         try {
             masking = std::make_unique<FileMasking>(SpoolStandardInput(), std::string(kShownPath),
                                                     kDefaultChunkUnits, &Interrupted(), observer);
+            masking->SetExtended(extended);
             masking->ListAddresses();
         } catch (const WaitStopped&) {
             throw Stopped{};

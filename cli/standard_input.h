@@ -10,8 +10,8 @@ namespace veilmark::cli {
 // has no name (no one else can open it, and it is gone when the process ends, however it ends);
 // memory stays bounded. Nothing reaches standard output before every address is listed and
 // masked, so what does reach it never holds an address in clear text. Returns the exit status:
-// 0 when masked, 1 on a failure.
-int MaskStandardInput(MaskMode mode);
+// 0 when masked, 1 on a failure. extended: mask what the extended recogniser finds as well.
+int MaskStandardInput(MaskMode mode, bool extended);
 
 // Standard input copied to the start of such a scratch file. Throws std::system_error.
 FileDescriptor SpoolStandardInput();

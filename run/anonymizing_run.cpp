@@ -145,6 +145,7 @@ EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int 
         written.EnsureNotClaimed(input, result.output);
     }) && steps.Step(140, [&] {
         masking = std::make_unique<FileMasking>(input, kDefaultChunkUnits, &stop, observer);
+        masking->SetExtended(current.extended);
         masking->SetShareListener(
             [&observer, entry](double share) { observer.OnEntryProgress(entry, share); });
         masking->ListAddresses();
@@ -212,6 +213,7 @@ RunSummary AnonymizingRun::Execute(const std::vector<std::string>& paths,
             if (result.written) {
                 ++summary.filesWritten;
                 summary.occurrences += result.counts.occurrences;
+                summary.leftAsIs += result.counts.leftAsIs;
                 steps.Step(156, [&] { observer.OnFileDone(input, result.output, result.counts); });
             } else {
                 ++summary.filesFailed;

@@ -22,6 +22,8 @@ struct RunOptions {
     MaskMode mask = MaskMode::FullMask;
     OutputMode output = OutputMode::ChosenFolder;
     std::string outputFolder;
+    // Mask what the extended recogniser finds as well as what the fixed pattern lists.
+    bool extended = false;
 };
 
 class RunOptionsProvider {
@@ -59,6 +61,7 @@ struct RunSummary {
     int filesWritten = 0;
     int filesFailed = 0;
     std::uint64_t occurrences = 0;
+    std::uint64_t leftAsIs = 0;  // address-like texts the results hold in clear (FileCounts)
     bool stopped = false;
 };
 

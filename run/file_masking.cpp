@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
+#include "engine/detail/fold_hash.h"
+#include "engine/extended_scanner.h"
 #include "engine/streaming_lister.h"
 #include "engine/streaming_masker.h"
 #include "files/pending_file.h"
+#include "run/file_check.h"
 #include "run/output_check.h"
 #include "run/read_ahead.h"
 #include "run/token_rereader.h"
@@ -140,7 +144,7 @@ void FileMasking::ListAddresses() {
 }
 
 template <CodeUnit Unit>
-std::uint64_t FileMasking::WritePass(TextWriter& writer, MaskMode mode) {
+void FileMasking::WritePass(TextWriter& writer, MaskMode mode, FileCounts& counts) {
     ReadAhead<Unit> chunks(reader_, chunkUnits_);
     std::basic_string<Unit> chunk;
     std::uint64_t units = 0;
@@ -157,24 +161,37 @@ std::uint64_t FileMasking::WritePass(TextWriter& writer, MaskMode mode) {
         return true;
     };
 
-    std::uint64_t occurrences = 0;
+    // The masked copy passes the extended recogniser last: extended, it masks what the fixed
+    // pattern left; otherwise it only counts that, and the copy passes unchanged.
+    std::unordered_set<std::uint64_t> extendedAddresses;
+    ExtendedScanner<Unit> extended(ByteTextOf(reader_.Format()), mode, extended_,
+                                   [&](const FoundAddress<Unit>& found) {
+                                       if (extended_ && !found.masked) {
+                                           extendedAddresses.insert(detail::FoldedHash(found.text));
+                                       }
+                                   });
     if (addresses_.empty()) {
-        // Nothing to replace: the copy is the input, chunk for chunk.
         while (nextChunk()) {
-            writer.Write(std::basic_string_view<Unit>(chunk));
+            writer.Write(extended.Feed(chunk));
         }
     } else {
         StreamingMasker<Unit> masker(addresses_, mode);
         while (nextChunk()) {
-            writer.Write(masker.Feed(chunk));
+            writer.Write(extended.Feed(masker.Feed(chunk)));
         }
-        writer.Write(masker.Finish());
-        occurrences = masker.Occurrences();
+        writer.Write(extended.Feed(masker.Finish()));
+        counts.occurrences = masker.Occurrences();
+    }
+    writer.Write(extended.Finish());
+    if (extended_) {
+        counts.occurrences += extended.Unmasked();
+        counts.addresses += extendedAddresses.size();
+    } else {
+        counts.leftAsIs = extended.Unmasked();
     }
     if (units != listedUnits_ || reader_.TrailingBytes() != listedTrailing_) {
         ThrowInputChanged(input_);
     }
-    return occurrences;
 }
 
 FileCounts FileMasking::WritePasses(TextWriter& writer, MaskMode mode) {
@@ -186,8 +203,7 @@ FileCounts FileMasking::WritePasses(TextWriter& writer, MaskMode mode) {
     reader_.Rewind();
     FileCounts counts;
     counts.addresses = addresses_.size();
-    DispatchOnWidth(reader_.Format(),
-                    [&]<class Unit>() { counts.occurrences = WritePass<Unit>(writer, mode); });
+    DispatchOnWidth(reader_.Format(), [&]<class Unit>() { WritePass<Unit>(writer, mode, counts); });
     writer.WriteTrailingBytes(reader_.TrailingBytes());
     writer.Close();
     ThrowIfInputChanged();

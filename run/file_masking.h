@@ -41,6 +41,10 @@ public:
     using ShareListener = std::function<void(double share)>;
     void SetShareListener(ShareListener listener) { shareListener_ = std::move(listener); }
 
+    // Masks, besides the addresses the first pass lists, every address that the extended
+    // recogniser finds in the copy. Otherwise those are only counted (FileCounts::leftAsIs).
+    void SetExtended(bool extended) { extended_ = extended; }
+
     // First pass: lists every address of the whole file. Throws std::system_error, RunStopped,
     // or MaskingReported when the extraction reported a failure.
     void ListAddresses();
@@ -76,7 +80,7 @@ private:
     template <CodeUnit Unit>
     void ListPass();
     template <CodeUnit Unit>
-    std::uint64_t WritePass(TextWriter& writer, MaskMode mode);
+    void WritePass(TextWriter& writer, MaskMode mode, FileCounts& counts);
     FileCounts WritePasses(TextWriter& writer, MaskMode mode);
     void ThrowIfStopped() const;
     void TellShare(std::uint64_t unitsRead) const;
@@ -94,6 +98,7 @@ private:
     std::string listedTrailing_;
     bool listed_ = false;
     ShareListener shareListener_;
+    bool extended_ = false;
     std::uint64_t sizeInBytes_ = 0;
     FileIdentity resultIdentity_;
 };

@@ -14,6 +14,9 @@ namespace veilmark {
 struct FileCounts {
     std::uint64_t occurrences = 0;  // occurrences masked
     std::size_t addresses = 0;      // distinct addresses listed
+    // Texts that the extended recogniser takes for addresses and the result holds in clear,
+    // where the masking was not extended (ann+tag@x.org): what a check of the result finds.
+    std::uint64_t leftAsIs = 0;
 };
 
 // Thrown when a stop request ends the work on a file.
