@@ -6,13 +6,15 @@
 #   files   a tree of many small files into one output folder against `cp -r` of the tree
 #   memory  peak resident memory on many distinct addresses, a big typical text, a long run of
 #           letters without a separator, and one very long address
+#   check   --check of a large typical text against masking it (plain and --extended)
 #
 #   bench/run/cli_bench.sh [BIN_DIR]
 #
 # BIN_DIR holds veilmark-cli and veilmark_textgen (default: build/default/bin; build both targets
 # with an optimised preset first). Every time is the fastest of VEILMARK_BENCH_RUNS runs (default
 # 5), with the median beside it. Smaller sizes make a quick run:
-#   VEILMARK_BENCH_ONLY        sections to run, comma-separated (default large,perl,files,memory)
+#   VEILMARK_BENCH_ONLY        sections to run, comma-separated (default
+#                              large,perl,files,memory,check)
 #   VEILMARK_BENCH_MIB         large-file size (256)
 #   VEILMARK_BENCH_PERL_MIB    size of the texts against perl (64)
 #   VEILMARK_BENCH_FILES       files in the tree (10000), of VEILMARK_BENCH_FILE_KIB KiB (20)
@@ -28,7 +30,7 @@ bin="${1:-build/default/bin}"
 cli="$bin/veilmark-cli"
 gen="$bin/veilmark_textgen"
 runs="${VEILMARK_BENCH_RUNS:-5}"
-only=",${VEILMARK_BENCH_ONLY:-large,perl,files,memory},"
+only=",${VEILMARK_BENCH_ONLY:-large,perl,files,memory,check},"
 size="${VEILMARK_BENCH_MIB:-256}"
 perl_size="${VEILMARK_BENCH_PERL_MIB:-64}"
 file_count="${VEILMARK_BENCH_FILES:-10000}"
@@ -244,4 +246,28 @@ if wanted memory; then
   { head -c "$(( address_mb * 1000000 ))" /dev/zero | tr '\0' 'b'; printf '@example.com\n'; } \
     > "$work/address.txt"
   memory_row "one address of $address_mb MB" 32 "$work/address.txt"
+fi
+
+if wanted check; then
+  echo
+  echo "Check against masking, $size MiB typical text"
+  input="$work/check.txt"
+  output="$work/check_Anonymized.txt"
+  "$gen" typical "$size" 8 "$input"
+  cat "$input" > /dev/null
+  # --check exits 1 on a text with unmasked addresses: that is its answer, not a failure.
+  alternate "rm -f '$output'" \
+    "'$cli' --quiet '$input'" "'$cli' --quiet --extended '$input'" \
+    "'$cli' --check --quiet '$input' > /dev/null || [[ \$? == 1 ]]"
+  same_size "$input" "$output"
+  read -r mask_best mask_median <<< "${timing[0]}"
+  read -r extended_best extended_median <<< "${timing[1]}"
+  read -r check_best check_median <<< "${timing[2]}"
+  rm -f "$input" "$output"
+  r_check="$(ratio "$check_best" "$mask_best")"
+  printf "%-9s %15s %15s %15s %11s\n" "" "mask s" "--extended s" "--check s" "check/mask"
+  printf "%-9s %7s/%-7s %7s/%-7s %7s/%-7s %11s  check/mask<=1 %s\n" typical "$mask_best" \
+    "$mask_median" "$extended_best" "$extended_median" "$check_best" "$check_median" "$r_check" \
+    "$(verdict "$r_check" 1 max)"
+  echo "(times: fastest/median in seconds)"
 fi
