@@ -91,7 +91,8 @@ void ExtendedScanner<Unit>::AtSign(std::size_t at, std::size_t end) {
             return;
         }
     }
-    // Punctuation in front is not part of it; and it must end with no such punctuation.
+    // Punctuation in front is not part of it. Behind, the "@" closes it: "mjd-perl-memoize+@"
+    // is a whole local part.
     while (begin < at) {
         const Char c = CharAt(data, begin, at, bytes_);
         if (StartsLocalPart(c.kind)) {
@@ -99,7 +100,7 @@ void ExtendedScanner<Unit>::AtSign(std::size_t at, std::size_t end) {
         }
         begin += c.units;
     }
-    if (begin == at || CharBefore(data, begin, at, bytes_).kind == CharKind::kSpecial) {
+    if (begin == at) {
         return;
     }
     // The domain: forward over its characters, then back over dots that end a sentence.

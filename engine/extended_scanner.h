@@ -24,9 +24,9 @@ struct FoundAddress {
 // The extended recogniser over a text that arrives in chunks. Around each "@" it takes the
 // longest run of local-part characters before it and of domain characters after it:
 // - a local part is letters and digits of any script with the dot-atom's
-//   ".!#$%&'*+/=?^_`{|}~-" between them; characters before its first letter, digit, "_" or "-"
-//   are punctuation in front of the address, and one ending in another of those characters
-//   (as "ann+@") is no address;
+//   ".!#$%&'*+/=?^_`{|}~-" among them; characters before its first letter, digit, "_" or "-"
+//   are punctuation in front of the address, while those just before the "@" belong to it
+//   ("mjd-perl-memoize+@plover.com");
 // - a domain is labels of letters and digits of any script and "-", joined by single dots,
 //   at least two, the last of two or more letters; dots at its end close a sentence.
 // Everything the fixed pattern accepts it accepts too, in the same place or with more of the

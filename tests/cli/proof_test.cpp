@@ -29,23 +29,24 @@ CliOutcome RunWith(std::vector<std::string> arguments, std::string input = {}) {
     return RunCli(invocation);
 }
 
-// Addresses that the fixed pattern leaves, two it finds, punctuation around them, and texts
-// that are no address.
+// Addresses that the fixed pattern leaves (as the Debian copyright file of perl holds
+// "mjd-perl-memoize+@plover.com"), two it finds, punctuation around them, and texts that are no
+// address.
 constexpr std::u32string_view kMixedText =
     U"To: \u201cann+tag@x.org\u201d, <jos\u00e9@ex\u00e4mple.de>; bob@y.com.\n"
     U"{o'neil@mail.ie} \u043f\u0451\u0442\u0440@\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444 "
-    U"and ann+tag@X.org again. No address: ann+@x.org, @x.org, a@b.c\n";
+    U"and ann+tag@X.org again. ann+@x.org; no address: +@x.org, @x.org, a@b.c\n";
 
 // Its full masking with --extended: one "x" per code unit of 16 or 32 bits...
 constexpr std::u32string_view kMaskedInWideUnits =
     U"To: \u201cxxxxxxx@x.org\u201d, <xxxx@xxxxxxx.de>; xxx@x.com.\n"
     U"{xxxxxx@xxxx.ie} xxxx@xxxxxx.\u0440\u0444 "
-    U"and xxxxxxx@x.org again. No address: ann+@x.org, @x.org, a@b.c\n";
+    U"and xxxxxxx@x.org again. xxxx@x.org; no address: +@x.org, @x.org, a@b.c\n";
 // ... and per byte, where a letter beyond ASCII is two bytes.
 constexpr std::u32string_view kMaskedInBytes =
     U"To: \u201cxxxxxxx@x.org\u201d, <xxxxx@xxxxxxxx.de>; xxx@x.com.\n"
     U"{xxxxxx@xxxx.ie} xxxxxxxx@xxxxxxxxxxxx.\u0440\u0444 "
-    U"and xxxxxxx@x.org again. No address: ann+@x.org, @x.org, a@b.c\n";
+    U"and xxxxxxx@x.org again. xxxx@x.org; no address: +@x.org, @x.org, a@b.c\n";
 
 class ExtendedFormatTest : public ::testing::TestWithParam<TextFormat> {};
 
@@ -67,11 +68,11 @@ TEST_P(ExtendedFormatTest, MasksOnlyInsideAddressesAndTheResultChecksClean) {
     const CliOutcome inputCheck = RunWith({"--check", "--list", "--quiet", input});
     EXPECT_EQ(inputCheck.exitCode, 1);
     EXPECT_EQ(inputCheck.out, input +
-                                  ": 6 unmasked occurrences of 5 addresses\n"
+                                  ": 7 unmasked occurrences of 6 addresses\n"
                                   "\tann+tag@x.org\n\tjos\u00e9@ex\u00e4mple.de\n\tbob@y.com\n"
                                   "\to'neil@mail.ie\n"
                                   "\t\u043f\u0451\u0442\u0440@\u043f\u0440\u0438\u043c\u0435\u0440."
-                                  "\u0440\u0444\n");
+                                  "\u0440\u0444\n\tann+@x.org\n");
     EXPECT_THAT(inputCheck.err, IsEmpty());
 }
 

@@ -46,9 +46,10 @@ TEST(ExtendedScannerTest, FindsAddressesWithoutThePunctuationAroundThem) {
         {U"jos\u00e9@ex\u00e4mple.de...", {U"jos\u00e9@ex\u00e4mple.de"}},
         {U"\u00abann@x.org\u00bb \u201cbob@y.com\u201d", {U"ann@x.org", U"bob@y.com"}},
         {U"_a-b.@x.org", {U"_a-b.@x.org"}},
+        {U"(mjd-perl-memoize+@plover.com)", {U"mjd-perl-memoize+@plover.com"}},
         {U"a@b.com@c.org", {U"a@b.com", U"b.com@c.org"}},
-        // No address: a final special, a one-letter or numeric top-level label, empty labels.
-        {U"ann+@x.org ann@x.c ann@x.12 ann@x..org ann@.org @x.org ann@org", {}},
+        // No address: a one-letter or numeric top-level label, empty labels, nothing before "@".
+        {U"+@x.org ann@x.c ann@x.12 ann@x..org ann@.org @x.org ann@org", {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ScanInChunks(c.text, false, MaskMode::FullMask, {0}).found, c.found)
