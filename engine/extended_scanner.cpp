@@ -76,9 +76,33 @@ std::basic_string_view<Unit> ExtendedScanner<Unit>::Advance(bool complete) {
     return {data, settled};
 }
 
+// True when the "@" at data[at] stands between a run of "x" that no other local-part character
+// extends and a first label of "x" closed by a dot: whatever address holds it is in its full
+// mask already. Most "@"s of a masked copy pass this test, in a few units each.
+template <CodeUnit Unit>
+bool InFullMask(const Unit* data, std::size_t at, std::size_t end) {
+    std::size_t begin = at;
+    while (begin > 0 && data[begin - 1] == Unit{'x'}) {
+        --begin;
+    }
+    if (begin == at || (begin > 0 && (UnitValue(data[begin - 1]) >= 0x80 ||
+                                      InLocalPart(detail::KindOf(UnitValue(data[begin - 1])))))) {
+        return false;
+    }
+    std::size_t label = at + 1;
+    while (label < end && data[label] == Unit{'x'}) {
+        ++label;
+    }
+    return label > at + 1 && label < end && data[label] == Unit{'.'};
+}
+
 template <CodeUnit Unit>
 void ExtendedScanner<Unit>::AtSign(std::size_t at, std::size_t end) {
     Unit* data = buffer_.data();
+    // An address in its mask is neither told nor changed.
+    if (!shortMask_ && InFullMask(data, at, end)) {
+        return;
+    }
     // The local part: back from the "@" over its characters.
     std::size_t begin = at;
     while (begin > 0) {
@@ -157,15 +181,14 @@ void ExtendedScanner<Unit>::AtSign(std::size_t at, std::size_t end) {
     for (std::size_t i = begin + kept; i < hiddenEnd && masked; ++i) {
         masked = i == at || data[i] == hider;
     }
-    ++found_;
-    if (!masked) {
-        ++unmasked_;
+    if (masked) {
+        return;
     }
+    ++unmasked_;
     if (listener_) {
-        listener_(
-            {std::basic_string_view<Unit>(data + begin, domainEnd - begin), at - begin, masked});
+        listener_({std::basic_string_view<Unit>(data + begin, domainEnd - begin), at - begin});
     }
-    if (maskInPlace_ && !masked) {
+    if (maskInPlace_) {
         for (std::size_t i = begin + kept; i < hiddenEnd; ++i) {
             if (i != at) {
                 data[i] = hider;

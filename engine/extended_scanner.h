@@ -18,7 +18,6 @@ template <CodeUnit Unit>
 struct FoundAddress {
     std::basic_string_view<Unit> text;
     std::size_t localUnits;  // the units before the "@"
-    bool masked;             // it equals its own mask in the scanner's mode
 };
 
 // The extended recogniser over a text that arrives in chunks. Around each "@" it takes the
@@ -32,9 +31,9 @@ struct FoundAddress {
 // Everything the fixed pattern accepts it accepts too, in the same place or with more of the
 // text around it. A local part or a domain longer than kLongestPart units is no address (the
 // mail standards allow 64 and 255 octets), which keeps the memory held between chunks small.
-// Found addresses are told in order of their "@"; with masking on, each is masked in place
-// before the next is looked for, one "x" or "." per unit, the first character of a short mask
-// kept whole. Chunk edges never change what is found or written.
+// Addresses not in their own mask are told in order of their "@"; with masking on, each is
+// masked in place before the next is looked for, one "x" or "." per unit, the first character of a
+// short mask kept whole. Chunk edges never change what is found or written.
 template <CodeUnit Unit>
 class ExtendedScanner {
 public:
@@ -48,7 +47,7 @@ public:
     std::basic_string_view<Unit> Feed(std::basic_string_view<Unit> chunk);
     std::basic_string_view<Unit> Finish();
 
-    std::uint64_t Found() const { return found_; }
+    // The addresses found that were not in their mask (and are, when masking in place).
     std::uint64_t Unmasked() const { return unmasked_; }
 
 private:
@@ -62,7 +61,6 @@ private:
     std::basic_string<Unit> buffer_;
     std::size_t emitted_ = 0;  // buffer_'s leading units handed out by the last call
     std::size_t cursor_ = 0;   // every "@" before it in buffer_ is decided
-    std::uint64_t found_ = 0;
     std::uint64_t unmasked_ = 0;
 };
 

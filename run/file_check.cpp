@@ -27,13 +27,12 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-std::string FoldedAscii(std::string text) {
+void FoldAscii(std::string& text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    return text;
 }
 
 template <CodeUnit Unit>
@@ -42,20 +41,21 @@ void CheckPass(TextReader& reader, MaskMode mode, const std::atomic<bool>* stop,
     std::unordered_set<std::string> kept;
     std::unordered_set<std::uint64_t> digests;  // past the kept ones
     const TextFormat format = reader.Format();
+    // Reused for every occurrence: most repeat an address already kept.
+    std::string address;
+    std::string key;
     ExtendedScanner<Unit> scanner(
         ByteTextOf(format), mode, false, [&](const FoundAddress<Unit>& found) {
-            if (found.masked) {
-                return;
-            }
             ++counts.occurrences;
-            std::string address = AddressAsUtf8(found.text);
-            std::string key = FoldedAscii(address);
+            address = AddressAsUtf8(found.text);
+            key = address;
+            FoldAscii(key);
             if (kept.contains(key)) {
                 return;
             }
             if (kept.size() < kCheckedAddressesKept) {
-                kept.insert(std::move(key));
-                counts.addresses.push_back(std::move(address));
+                kept.insert(key);
+                counts.addresses.push_back(address);
                 ++counts.distinct;
             } else if (digests.insert(detail::FoldedHash(std::string_view(key))).second) {
                 ++counts.distinct;

@@ -164,12 +164,15 @@ void FileMasking::WritePass(TextWriter& writer, MaskMode mode, FileCounts& count
     // The masked copy passes the extended recogniser last: extended, it masks what the fixed
     // pattern left; otherwise it only counts that, and the copy passes unchanged.
     std::unordered_set<std::uint64_t> extendedAddresses;
+    // Only an extended masking needs to hear of each address: a plain one counts them.
+    typename ExtendedScanner<Unit>::Listener noteAddress;
+    if (extended_) {
+        noteAddress = [&](const FoundAddress<Unit>& found) {
+            extendedAddresses.insert(detail::FoldedHash(found.text));
+        };
+    }
     ExtendedScanner<Unit> extended(ByteTextOf(reader_.Format()), mode, extended_,
-                                   [&](const FoundAddress<Unit>& found) {
-                                       if (extended_ && !found.masked) {
-                                           extendedAddresses.insert(detail::FoldedHash(found.text));
-                                       }
-                                   });
+                                   std::move(noteAddress));
     if (addresses_.empty()) {
         while (nextChunk()) {
             writer.Write(extended.Feed(chunk));

@@ -12,7 +12,7 @@ namespace {
 
 struct Scan {
     std::u32string text;                // the text as the scanner leaves it
-    std::vector<std::u32string> found;  // the addresses, as they stood when found
+    std::vector<std::u32string> found;  // the unmasked addresses, as they stood when found
 };
 
 // Scans 32-bit text cut into chunks of the given sizes (cycled; 0 means the whole text).
@@ -110,7 +110,7 @@ TEST(ExtendedScannerTest, MaskedTextChecksClean) {
         std::uint64_t unmasked = 0;
         ExtendedScanner<char32_t> check(
             ByteText::kUtf8, mode, false,
-            [&](const FoundAddress<char32_t>& found) { unmasked += found.masked ? 0 : 1; });
+            [&](const FoundAddress<char32_t>&) { ++unmasked; });
         check.Feed(masked.text);
         check.Finish();
         EXPECT_EQ(unmasked, 0u) << std::string(masked.text.begin(), masked.text.end());
