@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "files/system_calls.h"
+
 namespace veilmark {
 
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
@@ -28,13 +30,13 @@ int FileDescriptor::Release() noexcept {
 
 void FileDescriptor::Reset() noexcept {
     if (fd_ >= 0) {
-        ::close(fd_);
+        System().close(fd_);
         fd_ = -1;
     }
 }
 
 FileDescriptor Duplicate(int fd, std::string_view what) {
-    FileDescriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    FileDescriptor copy(System().fcntl(fd, F_DUPFD_CLOEXEC, 0));
     if (!copy.IsOpen()) {
         const int error = errno;
         ThrowSystemError(error, what);
@@ -70,20 +72,20 @@ FileDescriptor OpenRegularFileForReading(const std::string& path) {
     // Looked at before opening, because opening a FIFO or a device can block or act on it;
     // looked at again after, in case the path was swapped in between.
     struct stat before {};
-    if (::stat(path.c_str(), &before) != 0) {
+    if (System().stat(path.c_str(), &before) != 0) {
         const int error = errno;
         ThrowSystemError(error, "cannot open file " + path);
     }
     if (!S_ISREG(before.st_mode)) {
         RefuseNonRegular(path, before.st_mode);
     }
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor fd(System().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0));
     if (!fd.IsOpen()) {
         const int error = errno;
         ThrowSystemError(error, "cannot open file " + path);
     }
     struct stat after {};
-    if (::fstat(fd.Get(), &after) != 0) {
+    if (System().fstat(fd.Get(), &after) != 0) {
         const int error = errno;
         ThrowSystemError(error, "cannot open file " + path);
     }
@@ -95,19 +97,19 @@ FileDescriptor OpenRegularFileForReading(const std::string& path) {
         throw std::runtime_error("cannot open file " + path +
                                  ": the file was replaced while it was being opened");
     }
-    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    const int flags = System().fcntl(fd.Get(), F_GETFL, 0);
     if (flags >= 0) {
-        ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+        System().fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     }
     return fd;
 }
 
 FileDescriptor ReopenForReading(int fd, std::string_view what) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    FileDescriptor again(::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor again(System().open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
     if (!again.IsOpen()) {
         const int error = errno;
-        if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+        if (error == ENOENT && System().access("/proc/self/fd", F_OK) != 0) {
             return again;
         }
         ThrowSystemError(error, "cannot open file " + std::string(what));
@@ -127,7 +129,7 @@ void WaitUntilReady(int fd, short events, const std::atomic<bool>& stop, std::st
             throw WaitStopped{};
         }
         pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, kStopCheckMilliseconds);
+        const int ready = System().poll(&entry, 1, kStopCheckMilliseconds);
         if (ready > 0) {
             return;
         }
@@ -144,7 +146,7 @@ std::size_t ReadSome(int fd, char* data, std::size_t size, std::string_view path
         if (stop != nullptr) {
             WaitUntilReady(fd, POLLIN, *stop, "cannot read file " + std::string(path));
         }
-        const ssize_t got = ::read(fd, data, size);
+        const ssize_t got = System().read(fd, data, size);
         if (got >= 0) {
             return static_cast<std::size_t>(got);
         }
@@ -183,15 +185,15 @@ std::size_t ReadUntilFull(std::size_t size, std::string_view path, ReadSome read
 
 std::size_t ReadFully(int fd, char* data, std::size_t size, std::string_view path) {
     return ReadUntilFull(size, path, [&](std::size_t done, std::size_t count) {
-        return ::read(fd, data + done, count);
+        return System().read(fd, data + done, count);
     });
 }
 
 std::size_t ReadFullyAt(int fd, char* data, std::size_t size, long long offset,
                         std::string_view path) {
     return ReadUntilFull(size, path, [&](std::size_t done, std::size_t count) {
-        return ::pread(fd, data + done, count,
-                       static_cast<off_t>(offset + static_cast<long long>(done)));
+        return System().pread(fd, data + done, count,
+                              static_cast<off_t>(offset + static_cast<long long>(done)));
     });
 }
 
@@ -201,7 +203,7 @@ void WriteFully(int fd, const char* data, std::size_t size, std::string_view pat
         if (stop != nullptr) {
             WaitUntilReady(fd, POLLOUT, *stop, "cannot write file " + std::string(path));
         }
-        const ssize_t put = ::write(fd, data, size);
+        const ssize_t put = System().write(fd, data, size);
         if (put < 0) {
             if (errno == EINTR || (errno == EAGAIN && stop != nullptr)) {
                 continue;
@@ -219,7 +221,7 @@ void WriteFully(int fd, const char* data, std::size_t size, std::string_view pat
 }
 
 void RemoveQuietly(const std::string& path) noexcept {
-    ::unlink(path.c_str());
+    System().unlink(path.c_str());
 }
 
 }  // namespace veilmark

@@ -6,23 +6,24 @@
 #include "files/file_descriptor.h"
 #include "files/file_info.h"
 #include "files/paths.h"
+#include "files/system_calls.h"
 
 namespace veilmark {
 
 bool FileExists(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return System().stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return System().stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void KillFile(const std::string& path) {
     // POSIX needs no read-only mark cleared: removing a name is a right of its folder. A folder
     // is never removed through here.
-    ::unlink(path.c_str());
+    System().unlink(path.c_str());
 }
 
 unsigned DeriveAttributes(std::string_view name, bool isLink, bool isFolder, bool isRegular) {
@@ -44,14 +45,14 @@ unsigned DeriveAttributes(std::string_view name, bool isLink, bool isFolder, boo
 
 unsigned FileAttributes(const std::string& path) {
     struct stat own {};
-    if (::lstat(path.c_str(), &own) != 0) {
+    if (System().lstat(path.c_str(), &own) != 0) {
         const int error = errno;
         ThrowSystemError(error, "cannot read the attributes of " + path);
     }
     struct stat target = own;
     const bool isLink = S_ISLNK(own.st_mode);
     // A link that leads nowhere is an alias and nothing else.
-    if (isLink && ::stat(path.c_str(), &target) != 0) {
+    if (isLink && System().stat(path.c_str(), &target) != 0) {
         target = own;
     }
     std::string_view trimmed = path;

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "files/file_descriptor.h"
+#include "files/system_calls.h"
 
 namespace veilmark {
 namespace {
@@ -26,7 +27,7 @@ FileState FromStat(const struct stat& info) {
 
 FileState StateOf(int fd, std::string_view what) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    if (System().fstat(fd, &info) != 0) {
         const int error = errno;
         ThrowSystemError(error, "cannot read file " + std::string(what));
     }
@@ -35,7 +36,7 @@ FileState StateOf(int fd, std::string_view what) {
 
 std::optional<FileState> StateOfPath(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    if (System().stat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
     return FromStat(info);

@@ -6,6 +6,7 @@
 
 #include "files/file_descriptor.h"
 #include "files/paths.h"
+#include "files/system_calls.h"
 
 namespace veilmark {
 
@@ -13,7 +14,7 @@ namespace {
 
 bool IsExistingFolder(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return System().stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -24,7 +25,7 @@ void CreateFolderPath(const std::string& folder) {
     while (end != std::string::npos) {
         end = folder.find(kSeparator, end);
         const std::string part = folder.substr(0, end);
-        if (::mkdir(part.c_str(), 0777) != 0) {
+        if (System().mkdir(part.c_str(), 0777) != 0) {
             const int error = errno;
             // Another run (or a link to a folder) may have made it meanwhile: only a folder will
             // do.

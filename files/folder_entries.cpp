@@ -7,13 +7,14 @@
 #include <memory>
 
 #include "files/file_descriptor.h"
+#include "files/system_calls.h"
 
 namespace veilmark {
 
 namespace {
 
 struct DirCloser {
-    void operator()(DIR* dir) const noexcept { ::closedir(dir); }
+    void operator()(DIR* dir) const noexcept { System().closedir(dir); }
 };
 
 FolderEntry::Kind KindOf(unsigned char type) {
@@ -57,7 +58,7 @@ bool NameOrder(std::string_view a, std::string_view b) {
 }
 
 std::vector<FolderEntry> ReadFolderEntries(const std::string& folder) {
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    std::unique_ptr<DIR, DirCloser> dir(System().opendir(folder.c_str()));
     if (!dir) {
         const int error = errno;
         ThrowSystemError(error, "cannot open folder " + folder);
@@ -65,7 +66,7 @@ std::vector<FolderEntry> ReadFolderEntries(const std::string& folder) {
     std::vector<FolderEntry> entries;
     for (;;) {
         errno = 0;
-        const dirent* entry = ::readdir(dir.get());
+        const dirent* entry = System().readdir(dir.get());
         if (entry == nullptr) {
             if (errno != 0) {
                 const int error = errno;

@@ -8,6 +8,7 @@
 #include "files/folder_entries.h"
 #include "files/folder_scan.h"
 #include "files/paths.h"
+#include "files/system_calls.h"
 #include "files/wildcard.h"
 
 namespace veilmark {
@@ -34,7 +35,7 @@ std::optional<unsigned> RegularFileAttributes(const std::string& folder, const F
     }
     const std::string path = folder + entry.name;
     struct stat own {};
-    if (::lstat(path.c_str(), &own) != 0 || !FileExists(path)) {
+    if (System().lstat(path.c_str(), &own) != 0 || !FileExists(path)) {
         return std::nullopt;
     }
     return DeriveAttributes(entry.name, S_ISLNK(own.st_mode), false, true);

@@ -13,6 +13,7 @@
 #include "files/file_info.h"
 #include "files/folder_entries.h"
 #include "files/paths.h"
+#include "files/system_calls.h"
 
 namespace veilmark {
 
@@ -74,7 +75,7 @@ std::optional<Subfolder> ExamineSubfolder(const std::string& path, const FolderE
     bool isLink = entry.kind == FolderEntry::Kind::Link;
     struct stat info {};
     if (entry.kind == FolderEntry::Kind::Unknown) {
-        if (::lstat(withoutSeparator.c_str(), &info) != 0) {
+        if (System().lstat(withoutSeparator.c_str(), &info) != 0) {
             const int error = errno;
             const auto failure = SystemError(error, "cannot read the attributes of " + path);
             if (IsNoFolderHere(failure.code())) {
@@ -84,7 +85,7 @@ std::optional<Subfolder> ExamineSubfolder(const std::string& path, const FolderE
         }
         isLink = S_ISLNK(info.st_mode);
     }
-    if (::stat(withoutSeparator.c_str(), &info) != 0) {
+    if (System().stat(withoutSeparator.c_str(), &info) != 0) {
         const int error = errno;
         const auto failure = SystemError(error, "cannot read the attributes of " + path);
         if (IsNoFolderHere(failure.code())) {
@@ -116,7 +117,7 @@ void GetSubDirectories2016(std::vector<std::string>& folders, bool deep, Reporte
     procedure.Step(100, [&] {
         for (const std::string& folder : folders) {
             struct stat info {};
-            if (::stat(folder.c_str(), &info) == 0) {
+            if (System().stat(folder.c_str(), &info) == 0) {
                 entered.insert(FolderId{info.st_dev, info.st_ino});
             }
         }

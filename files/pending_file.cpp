@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "files/folder_entries.h"
 #include "files/paths.h"
+#include "files/system_calls.h"
 
 namespace veilmark {
 namespace {
@@ -58,7 +60,7 @@ bool UnnamedRefused(int error) {
 // Giving an unnamed file a name goes through its descriptor's entry in /proc, which a system
 // without /proc lacks.
 bool CanNameUnnamedFiles() {
-    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    static const bool available = System().access("/proc/self/fd", X_OK) == 0;
     return available;
 }
 
@@ -98,8 +100,9 @@ PendingFile::PendingFile(std::string target, unsigned mode, Naming naming)
     : target_(std::move(target)) {
     const std::string what = "cannot create file " + target_;
     if (naming == Naming::UnnamedWherePossible && CanNameUnnamedFiles()) {
-        fd_ = FileDescriptor(::open(FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                                    static_cast<mode_t>(mode)));
+        fd_ = FileDescriptor(System().open(FolderOf(target_).c_str(),
+                                           O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                                           static_cast<mode_t>(mode)));
         if (fd_.IsOpen()) {
             unnamed_ = true;
             return;
@@ -111,9 +114,9 @@ PendingFile::PendingFile(std::string target, unsigned mode, Naming naming)
     }
     for (int attempt = 1;; ++attempt) {
         std::string name = TemporaryNameFor(target_);
-        fd_ =
-            FileDescriptor(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                                  static_cast<mode_t>(mode)));
+        fd_ = FileDescriptor(System().open(name.c_str(),
+                                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                                           static_cast<mode_t>(mode)));
         if (fd_.IsOpen()) {
             temporary_ = std::move(name);
             return;
@@ -146,7 +149,8 @@ void PendingFile::Place() {
     const bool namedWhileWritten = !unnamed_;
     if (unnamed_) {
         const std::string self = DescriptorPath(fd_.Get());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (System().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) ==
+            0) {
             unnamed_ = false;
             return;
         }
@@ -158,7 +162,8 @@ void PendingFile::Place() {
         // that one rename can take the earlier one's place.
         for (int attempt = 1;; ++attempt) {
             std::string name = TemporaryNameFor(target_);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (System().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
+                                AT_SYMLINK_FOLLOW) == 0) {
                 temporary_ = std::move(name);
                 unnamed_ = false;
                 break;
@@ -169,7 +174,7 @@ void PendingFile::Place() {
             }
         }
     }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (System().rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
         ThrowSystemError(error, what);
     }
@@ -182,17 +187,16 @@ void PendingFile::Place() {
 void PendingFile::RemoveStaleTemporaries() const noexcept {
     const std::string prefix = TemporaryPrefixFor(target_);
     const std::string folder = FolderOf(target_);
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
-    if (!entries) {
-        return;
-    }
     std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(entries.get())) {
-        if (IsTemporaryOf(entry->d_name, prefix)) {
-            stale.emplace_back(entry->d_name);
+    try {
+        for (const FolderEntry& entry : ReadFolderEntries(folder)) {
+            if (IsTemporaryOf(entry.name, prefix)) {
+                stale.push_back(entry.name);
+            }
         }
+    } catch (...) {
+        return;  // a folder that cannot be listed keeps what it holds
     }
-    entries.reset();
     const std::string base = GetFolderPath(target_);
     for (const std::string& name : stale) {
         RemoveQuietly(base + name);
@@ -200,7 +204,7 @@ void PendingFile::RemoveStaleTemporaries() const noexcept {
 }
 
 FileDescriptor CreateScratchFile(const std::string& folder) {
-    FileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    FileDescriptor fd(System().open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (fd.IsOpen()) {
         return fd;
     }
@@ -213,7 +217,7 @@ FileDescriptor CreateScratchFile(const std::string& folder) {
         name += kSeparator;
     }
     name += ".veilmark.XXXXXX";
-    fd = FileDescriptor(::mkostemp(name.data(), O_CLOEXEC));
+    fd = FileDescriptor(System().mkostemp(name.data(), O_CLOEXEC));
     if (!fd.IsOpen()) {
         error = errno;
         ThrowSystemError(error, "cannot create a temporary file in " + folder);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "files/byte_order.h"
+#include "files/system_calls.h"
 #include "files/text_stream.h"
 
 namespace veilmark {
@@ -29,7 +30,7 @@ void TextReader::Start() {
     std::array<char, 4> head{};
     const std::size_t got = ReadFullyAt(fd_.Get(), head.data(), head.size(), 0, path_);
     format_ = FormatFromLeadingBytes(std::string_view(head.data(), got));
-    ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    System().fadvise(fd_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     opened_ = StateOf(fd_.Get(), path_);
     Rewind();
 }
@@ -53,7 +54,7 @@ TextReader::~TextReader() = default;
 
 std::uint64_t TextReader::SizeInBytes() const {
     struct stat info {};
-    if (::fstat(fd_.Get(), &info) != 0 || info.st_size < 0) {
+    if (System().fstat(fd_.Get(), &info) != 0 || info.st_size < 0) {
         return 0;
     }
     return static_cast<std::uint64_t>(info.st_size);
@@ -61,7 +62,7 @@ std::uint64_t TextReader::SizeInBytes() const {
 
 void TextReader::Rewind() {
     const auto markSize = static_cast<off_t>(MarkBytes(format_).size());
-    if (::lseek(fd_.Get(), markSize, SEEK_SET) != markSize) {
+    if (System().lseek(fd_.Get(), markSize, SEEK_SET) != markSize) {
         const int error = errno;
         ThrowSystemError(error, "cannot read file " + path_);
     }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "files/byte_order.h"
+#include "files/system_calls.h"
 #include "files/text_stream.h"
 
 namespace veilmark {
@@ -24,7 +25,7 @@ TextWriter::TextWriter(const std::string& path, TextFormat format)
     // Never an existing file: a result goes to a fresh file, so nothing already on disk can be
     // overwritten through here.
     fd_ = FileDescriptor(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        System().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
     if (!fd_.IsOpen()) {
         const int error = errno;
         ThrowSystemError(error, "cannot create file " + path_);
@@ -146,7 +147,7 @@ void TextWriter::Close() {
         fd_.Reset();
         throw;
     }
-    if (::close(fd_.Release()) != 0) {
+    if (System().close(fd_.Release()) != 0) {
         // Some file systems report a failed write only here.
         const int error = errno;
         failure_ = std::make_exception_ptr(SystemError(error, "cannot write file " + path_));

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "files/paths.h"
+#include "tests/support/system_call_faults.h"
 #include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {
 
 using Paths = std::vector<std::string>;
+using testing::DeniedPaths;
 using testing::TempFolder;
 
 const std::string kUnicodeFolder = "\xC3\x9Cn\xC3\xAF";  // "Ünï"
@@ -80,11 +82,7 @@ TEST_F(FolderTree, VanishedStartFoldersDropOutSilently) {
 }
 
 TEST_F(FolderTree, UnreadableFoldersDropOutSilently) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
-    ASSERT_EQ(::chmod((temp / "sub1").c_str(), 0), 0);
-    ASSERT_EQ(::chmod((temp / "Sub2").c_str(), 0), 0);
+    const DeniedPaths locked({temp / "sub1", temp / "Sub2"});
     Paths folders{Root()};
     CollectingReporter reporter;
     GetSubDirectories2016(folders, true, reporter);

@@ -5,17 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "tests/support/system_call_faults.h"
 #include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {
 
 using namespace std::string_literals;
+using testing::DeniedPaths;
 using testing::ReadBytes;
+using testing::ReplacedSystemCalls;
 using testing::TempFolder;
 
 struct Fixture {
@@ -121,6 +125,53 @@ TEST(TextStream, EveryFixtureIsWrittenBackByteForByte) {
             CopyFile(source, target, chunkUnits);
             EXPECT_EQ(ReadBytes(target), fixture.bytes);
         }
+    }
+}
+
+// A system that hands out one byte at a time and is interrupted before every other call.
+bool interruptNext = false;
+
+template <class Result>
+bool Interrupted(Result& failed) {
+    interruptNext = !interruptNext;
+    if (!interruptNext) {
+        return false;
+    }
+    errno = EINTR;
+    failed = -1;
+    return true;
+}
+
+ssize_t ShortRead(int fd, void* data, std::size_t size) {
+    ssize_t result = 0;
+    return Interrupted(result) ? result : RealSystemCalls().read(fd, data, size > 0 ? 1 : 0);
+}
+
+ssize_t ShortReadAt(int fd, void* data, std::size_t size, off_t offset) {
+    ssize_t result = 0;
+    return Interrupted(result) ? result
+                               : RealSystemCalls().pread(fd, data, size > 0 ? 1 : 0, offset);
+}
+
+ssize_t ShortWrite(int fd, const void* data, std::size_t size) {
+    ssize_t result = 0;
+    return Interrupted(result) ? result : RealSystemCalls().write(fd, data, size > 0 ? 1 : 0);
+}
+
+TEST(TextStream, ShortAndInterruptedCallsGiveTheSameBytes) {
+    TempFolder temp;
+    for (const Fixture& fixture : Fixtures()) {
+        SCOPED_TRACE(fixture.name);
+        const std::string source = temp.WriteFile(std::string(fixture.name) + ".in", fixture.bytes);
+        const std::string target = temp / (std::string(fixture.name) + ".out");
+        {
+            const ReplacedSystemCalls calls;
+            calls->read = &ShortRead;
+            calls->pread = &ShortReadAt;
+            calls->write = &ShortWrite;
+            CopyFile(source, target, 7);
+        }
+        EXPECT_EQ(ReadBytes(target), fixture.bytes);
     }
 }
 
@@ -232,12 +283,9 @@ TEST(TextReader, RefusesWhatIsNotARegularFileWithoutWaiting) {
 }
 
 TEST(TextReader, AnUnreadableFileFailsWithTheSystemsWords) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
     TempFolder temp;
     const std::string path = temp.WriteFile("locked.txt", "secret");
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    const DeniedPaths locked({path});
     try {
         TextReader reader(path);
         ADD_FAILURE() << "opened an unreadable file";
@@ -365,6 +413,29 @@ TEST(TextWriter, ReportsAFullDiskAtWriteOrClose) {
         // Once failed, always failed: a later call cannot pass for success.
         expectFull([&] { writer.Close(); });
         expectFull([&] { writer.Write(std::string_view("more")); });
+    }
+}
+
+// Some file systems (NFS, a full quota) report a lost write only when the file is closed.
+int CloseLosingTheWrite(int fd) {
+    RealSystemCalls().close(fd);
+    errno = EIO;
+    return -1;
+}
+
+TEST(TextWriter, ReportsAFailingCloseInTheSystemsWords) {
+    TempFolder temp;
+    const std::string path = temp / "out.txt";
+    TextWriter writer(path, TextFormat::Utf8);
+    writer.Write(std::string_view("a@b.com"));
+    const ReplacedSystemCalls calls;
+    calls->close = &CloseLosingTheWrite;
+    try {
+        writer.Close();
+        ADD_FAILURE() << "a failing close passed for success";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::io_error);
+        EXPECT_EQ(std::string(e.what()), "cannot write file " + path + ": Input/output error");
     }
 }
 
