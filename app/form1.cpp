@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "app/app_title.h"
+#include "app/button_origins.h"
 #include "app/cursor_file.h"
 #include "app/desktop_keys.h"
 #include "app/dialogs.h"

@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "app/app_title.h"
+#include "app/button_origins.h"
 #include "app/cursor_file.h"
 #include "app/folders.h"
 #include "app/form1.h"

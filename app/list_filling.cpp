@@ -91,7 +91,7 @@ void ListFilling::AddFolder() {
         extension =
             dialogs_.InputText(kExtensionPrompt, settings_.Get(kExtensionKey, kDefaultExtension));
     });
-    if (extension.isEmpty()) {  // step 102
+    if (extension.isEmpty()) {
         return;
     }
     procedure.Step(104, [&] { settings_.Save(kExtensionKey, extension); });
@@ -99,7 +99,7 @@ void ListFilling::AddFolder() {
     procedure.Step(106, [&] { lastFolder = settings_.Get(kLastFolderKey); });
     QString chosen;
     procedure.Step(108, [&] { chosen = dialogs_.PickFolder(kPickFolderTitle, lastFolder); });
-    if (chosen.isEmpty()) {  // step 110
+    if (chosen.isEmpty()) {
         return;
     }
     procedure.Step(112, [&] { settings_.Save(kLastFolderKey, chosen); });

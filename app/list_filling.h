@@ -5,6 +5,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "app/button_origins.h"
 #include "engine/error_report.h"
 #include "filelist/path_bytes.h"
 

@@ -13,6 +13,7 @@
 #include "cli/interrupt.h"
 #include "files/file_descriptor.h"
 #include "files/pending_file.h"
+#include "run/anonymizing_run.h"
 #include "run/file_masking.h"
 
 namespace veilmark::cli {

@@ -10,28 +10,9 @@ namespace veilmark {
 // Where users send a screenshot of an error report.
 inline constexpr std::string_view kSupportAddress = "support@veilmark.example.com";
 
-// The origin texts that name the procedure an error report comes from.
-namespace origin {
-inline constexpr std::string_view kFormLoad = "in Maskwright2021/08/31.Form1.Form_Load ";
-inline constexpr std::string_view kAddFiles = "in Maskwright2021/08/31.Form1.PushButton1_Click ";
-inline constexpr std::string_view kStartRun = "in Maskwright2021/08/31.Form1.PushButton2_Click ";
-inline constexpr std::string_view kPickOutputFolder =
-    "in Maskwright2021/08/31.Form1.PushButton3_Click ";
-inline constexpr std::string_view kAddFolder = "in Maskwright2021/08/31.Form1.PushButton4_Click ";
-inline constexpr std::string_view kFeatureRequest =
-    "in Maskwright2021/08/31.Form1.PushButton5_Click ";
-inline constexpr std::string_view kClearList = "in Maskwright2021/08/31.Form1.PushButton6_Click ";
-inline constexpr std::string_view kLoadSamples = "in Maskwright2021/08/31.Form1.PushButton7_Click ";
-inline constexpr std::string_view kFolderScan =
-    "in Tarvenic2021/08/31.AddFolder.GetSubDirectories2016 ";
-inline constexpr std::string_view kScanner =
-    "in Maskwright2021/08/31.ExtractEmails.ExtractEmailToArray ";
-inline constexpr std::string_view kMasker = "in Maskwright2021/08/31.ExtractEmails.AnonEmail ";
-}  // namespace origin
-
 // One failure caught by a reporting procedure.
 struct ErrorReport {
-    std::string origin;       // one of the origin texts above
+    std::string origin;       // names the reporting procedure, "in <procedure> "
     int step = 0;             // the numbered step in force when the failure arose
     std::string description;  // the failure's own wording, may be empty
 

@@ -1,5 +1,7 @@
 #include "engine/mask.h"
 
+#include "engine/engine_origins.h"
+
 namespace veilmark {
 
 std::string AnonEmail(std::string_view address, bool shortMask, Reporter& reporter) {

@@ -7,6 +7,7 @@
 #include "engine/detail/fold_hash.h"
 #include "engine/detail/token_scan.h"
 #include "engine/detail/unit_classes.h"
+#include "engine/engine_origins.h"
 #include "engine/scanner.h"
 
 namespace veilmark {

@@ -89,10 +89,10 @@ std::vector<std::string> CollectFolderFiles(const std::string& root, std::string
     }
     StepProcedure& listing = caller ? *caller : procedure;
     const int listingStep = listingReport != nullptr ? listingReport->step : 140;
-    std::vector<std::string> folders{root + kSeparator};             // step 134
-    GetSubDirectories2016(folders, true, reporter, stop, onDenied);  // step 136
+    std::vector<std::string> folders{root + kSeparator};
+    GetSubDirectories2016(folders, true, reporter, stop, onDenied);
     std::vector<std::string> files;
-    for (const std::string& folder : folders) {  // step 138
+    for (const std::string& folder : folders) {
         if (Stopped(stop)) {
             break;
         }
@@ -109,8 +109,8 @@ std::vector<std::string> CollectFolderFiles(const std::string& root, std::string
                 TellDenied(onDenied, folder, e.code());
             }
         });
-        for (const FileEntry& entry : entries) {                  // step 142
-            if (KeepInFolderAdd(entry.name, entry.attributes)) {  // step 144
+        for (const FileEntry& entry : entries) {
+            if (KeepInFolderAdd(entry.name, entry.attributes)) {
                 std::string path(base);
                 path += kSeparator;
                 path += entry.name;

@@ -125,13 +125,13 @@ void GetSubDirectories2016(std::vector<std::string>& folders, bool deep, Reporte
 
     std::size_t levelBegin = 0;
     std::size_t levelEnd = folders.size();
-    while (levelBegin < levelEnd && !Stopped(stop)) {                            // step 102
-        for (std::size_t i = levelBegin; i < levelEnd && !Stopped(stop); ++i) {  // step 104
+    while (levelBegin < levelEnd && !Stopped(stop)) {
+        for (std::size_t i = levelBegin; i < levelEnd && !Stopped(stop); ++i) {
             std::string folder = folders[i];  // a copy: folders grows below
             if (!folder.ends_with(kSeparator)) {
                 folder += kSeparator;
             }
-            if (folder.size() >= PATH_MAX) {  // step 106
+            if (folder.size() >= PATH_MAX) {
                 continue;
             }
             // Access denied or vanished: the folder quietly leaves the list. Anything else is
@@ -169,45 +169,45 @@ void GetSubDirectories2016(std::vector<std::string>& folders, bool deep, Reporte
                 continue;
             }
 
-            for (const FolderEntry& entry : entries) {  // step 112
+            for (const FolderEntry& entry : entries) {
                 if (Stopped(stop)) {
                     break;
                 }
                 if (entry.kind == FolderEntry::Kind::RegularFile ||
-                    entry.kind == FolderEntry::Kind::Other) {  // step 114
+                    entry.kind == FolderEntry::Kind::Other) {
                     continue;
                 }
-                if (!IsUsableFolderName(entry.name)) {  // step 116
+                if (!IsUsableFolderName(entry.name)) {
                     continue;
                 }
-                const std::string path = folder + entry.name + kSeparator;  // step 118
+                const std::string path = folder + entry.name + kSeparator;
                 std::optional<Subfolder> found;
                 const bool examined =
                     procedure.Step(120, [&] { found = ExamineSubfolder(path, entry, onDenied); });
                 if (!examined && entry.kind == FolderEntry::Kind::Folder) {
                     // Reported already; a folder it could not look at stays listed, as its
                     // own listing will tell more.
-                    folders.push_back(path);  // step 122
+                    folders.push_back(path);
                     kept.push_back(true);
                     continue;
                 }
                 if (!found) {
                     continue;
                 }
-                if (!entered.insert(found->id).second) {  // step 124
+                if (!entered.insert(found->id).second) {
                     continue;
                 }
-                if (IsExcludedFolder(found->attributes)) {  // step 126
+                if (IsExcludedFolder(found->attributes)) {
                     continue;
                 }
-                folders.push_back(path);  // step 128
+                folders.push_back(path);
                 kept.push_back(true);
             }
         }
-        if (!deep) {  // step 130
+        if (!deep) {
             break;
         }
-        levelBegin = std::exchange(levelEnd, folders.size());  // step 132
+        levelBegin = std::exchange(levelEnd, folders.size());
     }
 
     std::size_t write = 0;

@@ -11,6 +11,12 @@
 
 namespace veilmark {
 
+namespace origin {
+// The origin text of the folder walk's own reports.
+inline constexpr std::string_view kFolderScan =
+    "in Tarvenic2021/08/31.AddFolder.GetSubDirectories2016 ";
+}  // namespace origin
+
 // Hears of each folder that a walk could not enter because the system denied access (the folder,
 // ending in the separator, and the system's reason). The walk leaves such a folder out either way.
 using DeniedFolderListener =

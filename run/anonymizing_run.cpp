@@ -125,14 +125,14 @@ struct EntryResult {
     FileCounts counts;
 };
 
-// One entry, steps 118 to 154; the first failing step skips the rest of the entry.
+// One entry, steps 120 to 154; the first failing step skips the rest of the entry.
 EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int count,
                       RunOptionsProvider& options, RunObserver& observer,
                       const std::atomic<bool>& stop, WrittenResults& written) {
     EntryResult result;
     RunOptions current;
     std::unique_ptr<FileMasking> masking;
-    result.written = steps.Step(118, [] {}) && steps.Step(120, [&] {
+    result.written = steps.Step(120, [&] {
         observer.OnProgress(entry, count, GetFileName(input));
     }) && steps.Step(126, [&] {
         current = options.CurrentOptions();
@@ -172,10 +172,8 @@ RunSummary AnonymizingRun::Execute(const std::vector<std::string>& paths,
     RunSteps steps(observer);
     RunSummary summary;
 
-    steps.Step(100, [] {});
     // A caller that did not claim the run through TryBegin claims it here.
     if (!inProgress_.load()) {
-        steps.Step(102, [] {});
         steps.Step(104, [&] { TryBegin(); });
     }
     Claim claim(inProgress_);
@@ -183,7 +181,6 @@ RunSummary AnonymizingRun::Execute(const std::vector<std::string>& paths,
     std::optional<std::string_view> message;
     bool outputFolderUsable = false;
     if (paths.empty()) {
-        steps.Step(106, [] {});
         message = kNoFilesAdded;
     } else if (!steps.Step(108, [&] {
                    const RunOptions current = options.CurrentOptions();

@@ -12,6 +12,11 @@
 
 namespace veilmark {
 
+namespace origin {
+// The origin text of a run's reports: the old program's Start button, which users quote.
+inline constexpr std::string_view kStartRun = "in Maskwright2021/08/31.Form1.PushButton2_Click ";
+}  // namespace origin
+
 inline constexpr std::string_view kNoFilesAdded = "No files added.";
 inline constexpr std::string_view kFolderDoesNotExist =
     "Folder does not exist. Please select another folder.";

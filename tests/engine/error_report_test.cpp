@@ -4,12 +4,19 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "engine/engine_origins.h"
 
 namespace veilmark {
 namespace {
 
+// Origin texts of reports made above the engine.
+constexpr std::string_view kStartRun = "in Maskwright2021/08/31.Form1.PushButton2_Click ";
+constexpr std::string_view kFolderScan = "in Tarvenic2021/08/31.AddFolder.GetSubDirectories2016 ";
+
 TEST(BuildReportText, LaysOutTheReportExactly) {
-    const ErrorReport report{std::string(origin::kStartRun), 140,
+    const ErrorReport report{std::string(kStartRun), 140,
                              "cannot open file a.txt: No such file or directory"};
     EXPECT_EQ(BuildReportText(report),
               "cannot open file a.txt: No such file or directory\r\n"
@@ -18,9 +25,9 @@ TEST(BuildReportText, LaysOutTheReportExactly) {
 }
 
 TEST(BuildReportText, EmptyDescriptionStartsWithTheLineBreak) {
-    const ErrorReport report{std::string(origin::kFolderScan), 100, ""};
-    EXPECT_EQ(BuildReportText(report).substr(0, 2 + origin::kFolderScan.size()),
-              "\r\n" + std::string(origin::kFolderScan));
+    const ErrorReport report{std::string(kFolderScan), 100, ""};
+    EXPECT_EQ(BuildReportText(report).substr(0, 2 + kFolderScan.size()),
+              "\r\n" + std::string(kFolderScan));
 }
 
 TEST(StepProcedure, ReportsTheFailingStepAndGoesOn) {
