@@ -11,7 +11,7 @@
 #include "filelist/file_list_view.h"
 #include "window_test_support.h"
 
-namespace veilmark::testing {
+namespace veilmark::test {
 namespace {
 
 class DesktopKeysTest : public WindowTest {
@@ -133,4 +133,4 @@ TEST_F(DesktopKeysTest, TheSkinShowsWhereTheFocusIs) {
 }
 
 }  // namespace
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

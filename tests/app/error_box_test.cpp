@@ -15,9 +15,11 @@
 #include "app/qt_dialogs.h"
 #include "app/window_thread_calls.h"
 #include "engine/error_report.h"
+#include "files/folder_scan.h"
+#include "run/anonymizing_run.h"
 #include "window_test_support.h"
 
-namespace veilmark::testing {
+namespace veilmark::test {
 namespace {
 
 const ErrorReport kReadFailure{std::string(origin::kStartRun), 140,
@@ -156,4 +158,4 @@ TEST(QtDialogs, PlainMessagesAndQuestionsHaveNoIconAndTheApplicationTitle) {
 }
 
 }  // namespace
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

@@ -13,7 +13,7 @@
 #include "app/folders.h"
 #include "window_test_support.h"
 
-namespace veilmark::testing {
+namespace veilmark::test {
 namespace {
 
 using OptionsTest = WindowTest;
@@ -173,4 +173,4 @@ TEST_F(OptionsTest, TheBusyPointerIsNotReplacedByTheHand) {
 }
 
 }  // namespace
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

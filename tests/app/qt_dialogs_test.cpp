@@ -11,7 +11,7 @@
 #include "app/qt_dialogs.h"
 #include "window_test_support.h"
 
-namespace veilmark::testing {
+namespace veilmark::test {
 namespace {
 
 int TitleWidth(const QMessageBox& box) {
@@ -83,4 +83,4 @@ TEST(OpenFilesDialog, ShowsTheCaptionsAsWrittenAndMeansWhatTheySay) {
 }
 
 }  // namespace
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

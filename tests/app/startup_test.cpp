@@ -14,7 +14,7 @@
 #include "filelist/file_list_view.h"
 #include "window_test_support.h"
 
-namespace veilmark::testing {
+namespace veilmark::test {
 namespace {
 
 using StartUpTest = WindowTest;
@@ -233,4 +233,4 @@ TEST_F(StartUpTest, TheSkinFileIsAppliedAsAStyleSheetWhenPresent) {
 }
 
 }  // namespace
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

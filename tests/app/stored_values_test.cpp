@@ -90,7 +90,7 @@ TEST(ShortenedTitle, CutsAtSpacesWhileLongerThanForty) {
 }
 
 TEST(SettingsStore, GivesTheDefaultForAnAbsentKeyAndKeepsTextAsWritten) {
-    testing::ClearSettings();
+    test::ClearSettings();
     SettingsStore store;
     EXPECT_EQ(store.Get(QStringLiteral("Output Folder"), QStringLiteral("fallback")), "fallback");
     EXPECT_EQ(store.Get(QStringLiteral("LastFolder")), "");
@@ -146,7 +146,7 @@ TEST_P(DataFolderTest, BesideTheExecutableFirstThenShare) {
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/bin")));
     for (const char* file : GetParam().files) {
-        testing::WriteFile(root.filePath(QString::fromLatin1(file)), "data");
+        test::WriteFile(root.filePath(QString::fromLatin1(file)), "data");
     }
     EXPECT_EQ(DataFolderFor(root.filePath(QStringLiteral("usr/bin"))),
               QDir::toNativeSeparators(root.filePath(QString::fromLatin1(GetParam().expected))));

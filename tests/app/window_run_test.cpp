@@ -25,7 +25,7 @@
 #include "run/file_masking.h"
 #include "window_test_support.h"
 
-namespace veilmark::testing {
+namespace veilmark::test {
 namespace {
 
 class WindowRunTest : public WindowTest {
@@ -461,4 +461,4 @@ TEST_F(WindowRunTest, AFileWhoseNameIsNotUtf8IsMasked) {
 }
 
 }  // namespace
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QTest>
 
-namespace veilmark::testing {
+namespace veilmark::test {
 
 void FakeDialogs::Message(const QString& text) {
     messages.append(text);
@@ -102,4 +102,4 @@ Form1& WindowTest::Open() {
     return *window_;
 }
 
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

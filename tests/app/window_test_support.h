@@ -16,7 +16,7 @@
 #include "app/form1.h"
 #include "app/settings_store.h"
 
-namespace veilmark::testing {
+namespace veilmark::test {
 
 // Answers every box at once and keeps what was shown. Hooks run while a box "is open", that
 // is while whoever showed it waits for the answer.
@@ -86,4 +86,4 @@ protected:
     std::unique_ptr<Form1> window_;
 };
 
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

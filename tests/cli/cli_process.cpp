@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace veilmark::testing {
+namespace veilmark::test {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -168,4 +168,4 @@ int StartCliOnOpenPipe(const std::vector<std::string>& arguments, const std::str
     return pid;
 }
 
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

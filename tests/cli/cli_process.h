@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace veilmark::testing {
+namespace veilmark::test {
 
 struct CliOutcome {
     int exitCode = -1;  // when it exited
@@ -31,4 +31,4 @@ int StartCliOnOpenPipe(const std::vector<std::string>& arguments, const std::str
 // Waits for it to end; one that is still running after the deadline is killed (signal 9).
 CliOutcome WaitForCli(int pid, int deadlineSeconds = 60);
 
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

@@ -11,24 +11,24 @@
 #include <thread>
 
 #include "tests/cli/cli_process.h"
-#include "tests/run/encoded_text.h"
+#include "tests/support/encoded_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {
 
-using testing::CliInvocation;
-using testing::CliOutcome;
+using test::CliInvocation;
+using test::CliOutcome;
+using test::EncodeFile;
+using test::FormatName;
+using test::ReadBytes;
+using test::RunCli;
+using test::TempFolder;
+using test::WriteBytes;
 using ::testing::ElementsAre;
-using testing::EncodeFile;
-using testing::FormatName;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using testing::ReadBytes;
-using testing::RunCli;
-using testing::TempFolder;
-using testing::WriteBytes;
 
 constexpr const char* kNoFilesAdded = "veilmark-cli: No files added.\n";
 constexpr const char* kNoFolder =
@@ -339,7 +339,7 @@ class KilledWhileSpoolingTest : public ::testing::TestWithParam<int> {};
 TEST_P(KilledWhileSpoolingTest, InterruptedWhileReadingStandardInputLeavesNoSpool) {
     TempFolder temporary;
     int pipe = -1;
-    const int pid = testing::StartCliOnOpenPipe({"-"}, temporary.Path(), pipe);
+    const int pid = test::StartCliOnOpenPipe({"-"}, temporary.Path(), pipe);
     ASSERT_EQ(::write(pipe, "a@b.com ", 8), 8);
     // The open spool shows that the program is reading; give it a few seconds at most.
     for (int i = 0; i < 500 && OpenFilesIn(pid, temporary.Path()).empty(); ++i) {
@@ -349,7 +349,7 @@ TEST_P(KilledWhileSpoolingTest, InterruptedWhileReadingStandardInputLeavesNoSpoo
     // The unmasked input it holds is under no name that anyone could open.
     EXPECT_THAT(temporary.Names(), IsEmpty());
     ::kill(pid, GetParam());
-    const CliOutcome outcome = testing::WaitForCli(pid, 10);
+    const CliOutcome outcome = test::WaitForCli(pid, 10);
     ::close(pipe);
     EXPECT_EQ(outcome.signal, GetParam());
     EXPECT_THAT(temporary.Names(), IsEmpty());

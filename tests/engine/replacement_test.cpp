@@ -9,6 +9,7 @@
 #include "engine/streaming_masker.h"
 #include "reference_masker.h"
 #include "sample_texts.h"
+#include "tests/support/encoded_text.h"
 #include "unit_text.h"
 
 namespace veilmark {
@@ -192,7 +193,7 @@ TEST(StreamingPasses, AgreeWithTheDocumentedAlgorithmWhereNoAddressesEntangle) {
     int compared = 0;
     constexpr int kTexts = 600;
     for (int i = 0; i < kTexts; ++i) {
-        const std::string text = samples::Encode<char>(samples::RandomText(random, 30));
+        const std::string text = test::Encode<char>(samples::RandomText(random, 30));
         const bool shortMask = i % 2 == 1;
         if (Entangled(text, samples::Listed(text), shortMask)) {
             continue;
@@ -236,10 +237,10 @@ TEST(StreamingPasses, KeepTheirPropertiesOnGeneratedTexts) {
     for (int i = 0; i < 300; ++i) {
         const std::u32string text = samples::RandomText(random, 30);
         const MaskMode mode = i % 2 == 0 ? MaskMode::FullMask : MaskMode::ShortMask;
-        SCOPED_TRACE(samples::Encode<char>(text));
-        CheckMaskingProperties(samples::Encode<char>(text), mode);
-        CheckMaskingProperties(samples::Encode<char16_t>(text), mode);
-        CheckMaskingProperties(samples::Encode<char32_t>(text), mode);
+        SCOPED_TRACE(test::Encode<char>(text));
+        CheckMaskingProperties(test::Encode<char>(text), mode);
+        CheckMaskingProperties(test::Encode<char16_t>(text), mode);
+        CheckMaskingProperties(test::Encode<char32_t>(text), mode);
     }
 }
 
@@ -261,7 +262,7 @@ TEST(StreamingPasses, CountWhatTheyListAndReplace) {
     std::mt19937 random(77);
     int compared = 0;
     for (int i = 0; i < 300; ++i) {
-        const std::string text = samples::Encode<char>(samples::RandomText(random, 30));
+        const std::string text = test::Encode<char>(samples::RandomText(random, 30));
         const MaskMode mode = i % 2 == 0 ? MaskMode::FullMask : MaskMode::ShortMask;
         if (Entangled(text, samples::Listed(text), mode == MaskMode::ShortMask)) {
             continue;
@@ -294,8 +295,8 @@ TEST(StreamingPasses, MaskBytesAsTheirDecodedCharacters) {
         const std::u32string text = samples::RandomText(random, 30);
         const MaskMode mode = i % 2 == 0 ? MaskMode::FullMask : MaskMode::ShortMask;
         const std::u32string masked = Masked(text, mode);
-        ASSERT_EQ(Masked(samples::Encode<char>(text), mode), samples::Encode<char>(masked));
-        ASSERT_EQ(Masked(samples::Encode<char16_t>(text), mode), samples::Encode<char16_t>(masked));
+        ASSERT_EQ(Masked(test::Encode<char>(text), mode), test::Encode<char>(masked));
+        ASSERT_EQ(Masked(test::Encode<char16_t>(text), mode), test::Encode<char16_t>(masked));
     }
 }
 

@@ -118,46 +118,4 @@ std::string EditedAddress(std::mt19937& random) {
     return candidate;
 }
 
-template <>
-std::basic_string<char> Encode<char>(std::u32string_view text) {
-    std::string bytes;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes += static_cast<char>(0xc0 | (c >> 6));
-            bytes += static_cast<char>(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            bytes += static_cast<char>(0xe0 | (c >> 12));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-            bytes += static_cast<char>(0x80 | (c & 0x3f));
-        } else {
-            bytes += static_cast<char>(0xf0 | (c >> 18));
-            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-            bytes += static_cast<char>(0x80 | (c & 0x3f));
-        }
-    }
-    return bytes;
-}
-
-template <>
-std::basic_string<char16_t> Encode<char16_t>(std::u32string_view text) {
-    std::u16string units;
-    for (char32_t c : text) {
-        if (c < 0x10000) {
-            units += static_cast<char16_t>(c);
-        } else {
-            units += static_cast<char16_t>(0xd800 + ((c - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xdc00 + ((c - 0x10000) & 0x3ff));
-        }
-    }
-    return units;
-}
-
-template <>
-std::basic_string<char32_t> Encode<char32_t>(std::u32string_view text) {
-    return std::u32string(text);
-}
-
 }  // namespace veilmark::samples

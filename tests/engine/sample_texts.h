@@ -19,10 +19,6 @@ std::u32string RandomText(std::mt19937& random, int pieces);
 std::string RandomCandidate(std::mt19937& random);
 std::string EditedAddress(std::mt19937& random);
 
-// 8-bit units are UTF-8 bytes; 16-bit units UTF-16; 32-bit units the code points themselves.
-template <CodeUnit Unit>
-std::basic_string<Unit> Encode(std::u32string_view text);
-
 // Bytes as units of a wider type, value for value (0x80 and above stay above).
 template <CodeUnit Unit>
 std::basic_string<Unit> Widen(std::string_view bytes) {

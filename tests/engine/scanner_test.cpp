@@ -11,6 +11,7 @@
 #include "engine/detail/fold_hash.h"
 #include "reference_masker.h"
 #include "sample_texts.h"
+#include "tests/support/encoded_text.h"
 #include "unit_text.h"
 
 namespace veilmark {
@@ -196,13 +197,13 @@ TEST(ExtractEmailToArray, AgreesWithTheReferenceOnGeneratedTexts) {
     std::mt19937 random(7);
     for (int i = 0; i < 300; ++i) {
         const std::u32string text = samples::RandomText(random, 40);
-        const std::string bytes = samples::Encode<char>(text);
+        const std::string bytes = test::Encode<char>(text);
         std::set<std::string> seen;
         const Addresses expected = reference::ExtractEmailToArray(bytes, seen);
         ASSERT_EQ(Extract(bytes), expected) << bytes;
         // Bytes give what the decoded characters give.
-        ASSERT_EQ(Extract(samples::Encode<char16_t>(text)), expected) << bytes;
-        ASSERT_EQ(Extract(samples::Encode<char32_t>(text)), expected) << bytes;
+        ASSERT_EQ(Extract(test::Encode<char16_t>(text)), expected) << bytes;
+        ASSERT_EQ(Extract(test::Encode<char32_t>(text)), expected) << bytes;
     }
 }
 

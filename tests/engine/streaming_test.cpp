@@ -11,6 +11,7 @@
 #include "engine/streaming_lister.h"
 #include "engine/streaming_masker.h"
 #include "sample_texts.h"
+#include "tests/support/encoded_text.h"
 #include "unit_text.h"
 
 namespace veilmark {
@@ -105,10 +106,10 @@ TEST(Streaming, ChunksGiveWhatTheWholeTextGives) {
         for (int i = 0; i < 60; ++i) {
             const std::u32string text = samples::RandomText(random, 25);
             const MaskMode mode = i % 2 == 0 ? MaskMode::FullMask : MaskMode::ShortMask;
-            SCOPED_TRACE(samples::Encode<char>(text));
-            CheckStreamingAgainstWholeText(samples::Encode<char>(text), chunking, mode);
-            CheckStreamingAgainstWholeText(samples::Encode<char16_t>(text), chunking, mode);
-            CheckStreamingAgainstWholeText(samples::Encode<char32_t>(text), chunking, mode);
+            SCOPED_TRACE(test::Encode<char>(text));
+            CheckStreamingAgainstWholeText(test::Encode<char>(text), chunking, mode);
+            CheckStreamingAgainstWholeText(test::Encode<char16_t>(text), chunking, mode);
+            CheckStreamingAgainstWholeText(test::Encode<char32_t>(text), chunking, mode);
         }
     }
 }
@@ -172,7 +173,7 @@ TEST(Streaming, ManyAddressesPerChunk) {
         SCOPED_TRACE(name);
         CheckStreamingAgainstWholeText(text, chunking, MaskMode::FullMask);
         CheckStreamingAgainstWholeText(
-            samples::Encode<char16_t>(std::u32string(text.begin(), text.end())), chunking,
+            test::Encode<char16_t>(std::u32string(text.begin(), text.end())), chunking,
             MaskMode::ShortMask);
     }
 }
@@ -276,11 +277,11 @@ TEST(Streaming, TokensReadAgainAtAnyLimitListWhatTheWholeTextLists) {
         for (int i = 0; i < 60; ++i) {
             const std::u32string text = samples::RandomText(random, 25);
             const std::size_t limit = std::uniform_int_distribution<std::size_t>(0, 12)(random);
-            SCOPED_TRACE(samples::Encode<char>(text));
+            SCOPED_TRACE(test::Encode<char>(text));
             AddressTable whole;
             const Addresses expected = ExtractEmailToArray<char32_t>(text, whole);
-            ASSERT_EQ(ListReadingAgain(samples::Encode<char>(text), chunking, limit), expected);
-            ASSERT_EQ(ListReadingAgain(samples::Encode<char16_t>(text), chunking, limit), expected);
+            ASSERT_EQ(ListReadingAgain(test::Encode<char>(text), chunking, limit), expected);
+            ASSERT_EQ(ListReadingAgain(test::Encode<char16_t>(text), chunking, limit), expected);
             ASSERT_EQ(ListReadingAgain(std::u32string(text), chunking, limit), expected);
         }
     }

@@ -14,7 +14,7 @@
 namespace veilmark {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 // A tree with one of every kind of thing a path can name.
 class FileKinds : public ::testing::Test {

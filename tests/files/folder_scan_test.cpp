@@ -19,8 +19,8 @@ namespace veilmark {
 namespace {
 
 using Paths = std::vector<std::string>;
-using testing::DeniedPaths;
-using testing::TempFolder;
+using test::DeniedPaths;
+using test::TempFolder;
 
 const std::string kUnicodeFolder = "\xC3\x9Cn\xC3\xAF";  // "Ünï"
 const std::string kControlFolder = "bad\x01name";

@@ -12,7 +12,7 @@ namespace veilmark {
 namespace {
 
 using namespace std::string_literals;
-using testing::TempFolder;
+using test::TempFolder;
 
 struct MarkCase {
     const char* name;

@@ -17,10 +17,10 @@ namespace veilmark {
 namespace {
 
 using namespace std::string_literals;
-using testing::DeniedPaths;
-using testing::ReadBytes;
-using testing::ReplacedSystemCalls;
-using testing::TempFolder;
+using test::DeniedPaths;
+using test::ReadBytes;
+using test::ReplacedSystemCalls;
+using test::TempFolder;
 
 struct Fixture {
     const char* name;

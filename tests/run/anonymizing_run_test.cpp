@@ -11,6 +11,7 @@
 #include <functional>
 #include <system_error>
 
+#include "engine/engine_origins.h"
 #include "files/paths.h"
 #include "run/file_masking.h"
 #include "tests/run/failing_allocation.h"
@@ -21,9 +22,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 class Options final : public RunOptionsProvider {
 public:
@@ -428,7 +429,7 @@ TEST_F(AnonymizingRunTest, FailureTheMaskingReportsEndsTheEntryWithThatReportAlo
     const std::string other = Input("c.txt", "c@d.com");
     RunSummary summary;
     {
-        testing::FailingAllocations failing(kLength, kFailingUpTo);
+        test::FailingAllocations failing(kLength, kFailingUpTo);
         summary = Run({big, other});
     }
     ASSERT_FALSE(recorder.reports.empty());

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace veilmark::testing {
+namespace veilmark::test {
 namespace {
 
 std::atomic<std::size_t> smallestFailing{0};
@@ -39,13 +39,13 @@ int FailingAllocations::Failures() {
     return failures.load();
 }
 
-}  // namespace veilmark::testing
+}  // namespace veilmark::test
 
 void* operator new(std::size_t size) {
-    return veilmark::testing::Allocate(size);
+    return veilmark::test::Allocate(size);
 }
 void* operator new[](std::size_t size) {
-    return veilmark::testing::Allocate(size);
+    return veilmark::test::Allocate(size);
 }
 void operator delete(void* memory) noexcept {
     std::free(memory);

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace veilmark::testing {
+namespace veilmark::test {
 
 // While one lives, every allocation through operator new whose size lies in [smallest, largest]
 // fails with std::bad_alloc, as when memory runs out for one large piece and for nothing else.
@@ -18,4 +18,4 @@ public:
     static int Failures();
 };
 
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

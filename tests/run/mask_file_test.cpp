@@ -15,21 +15,22 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/engine_origins.h"
 #include "run/file_masking.h"
-#include "tests/run/encoded_text.h"
 #include "tests/run/failing_allocation.h"
+#include "tests/support/encoded_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {
 
+using test::EncodeFile;
+using test::FormatName;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 using ::testing::ElementsAre;
-using testing::EncodeFile;
-using testing::FormatName;
 using ::testing::HasSubstr;
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
 
 // Lines whose addresses land on every offset of small chunks: each line starts one unit later
 // than a multiple of 13, and the padding holds non-ASCII letters (two-unit ones in UTF-16).
@@ -588,9 +589,9 @@ TEST(FileMaskingTest, FailureTheExtractionReportsEndsTheFileWithoutAResult) {
     CollectingReporter reporter;
     {
         FileMasking masking(folder / "in.txt", kDefaultChunkUnits, nullptr, reporter);
-        testing::FailingAllocations failing(kLength, kFailingUpTo);
+        test::FailingAllocations failing(kLength, kFailingUpTo);
         EXPECT_THROW(masking.ListAddresses(), MaskingReported);
-        EXPECT_GE(testing::FailingAllocations::Failures(), 1);
+        EXPECT_GE(test::FailingAllocations::Failures(), 1);
     }
     ASSERT_FALSE(reporter.reports.empty());
     EXPECT_EQ(reporter.reports[0].origin, origin::kScanner);

@@ -7,8 +7,8 @@
 namespace veilmark {
 namespace {
 
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 constexpr std::size_t kChunk = 4;
 

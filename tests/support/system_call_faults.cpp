@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-namespace veilmark::testing {
+namespace veilmark::test {
 namespace {
 
 std::vector<std::string> denied;
@@ -66,4 +66,4 @@ DeniedPaths::~DeniedPaths() {
     denied.clear();
 }
 
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

@@ -5,7 +5,7 @@
 
 #include "files/system_calls.h"
 
-namespace veilmark::testing {
+namespace veilmark::test {
 
 // Replaces entries of the table of system calls while it lives; the table in use before comes
 // back at the end. Replace entries only while no other thread of the test makes calls.
@@ -36,4 +36,4 @@ private:
     ReplacedSystemCalls calls_;
 };
 
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

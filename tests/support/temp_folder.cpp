@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace veilmark::testing {
+namespace veilmark::test {
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "veilmark-test-XXXXXX");
@@ -76,4 +76,4 @@ std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace veilmark::testing
+}  // namespace veilmark::test

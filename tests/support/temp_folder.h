@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace veilmark::testing {
+namespace veilmark::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempFolder {
@@ -35,4 +35,4 @@ void WriteBytes(const std::string& path, std::string_view bytes);
 // The whole content of a file.
 std::string ReadBytes(const std::string& path);
 
-}  // namespace veilmark::testing
+}  // namespace veilmark::test
