@@ -13,9 +13,12 @@
 #include <thread>
 
 #include "files/file_descriptor.h"
+#include "tests/support/thrown_error.h"
 
 namespace veilmark {
 namespace {
+
+using test::ThrownSystemError;
 
 class Pipe {
 public:
@@ -98,13 +101,10 @@ TEST_F(DescriptorIo, WriteToAPipeWithoutReaderFailsAsABrokenPipe) {
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
     Pipe pipe;
     pipe.read.Reset();
-    try {
-        WriteFully(pipe.write.Get(), "abc", 3, "standard output");
-        FAIL() << "no failure";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), std::errc::broken_pipe);
-        EXPECT_EQ(std::string(e.what()), "cannot write file standard output: Broken pipe");
-    }
+    const std::system_error e =
+        ThrownSystemError([&] { WriteFully(pipe.write.Get(), "abc", 3, "standard output"); });
+    EXPECT_EQ(e.code(), std::errc::broken_pipe);
+    EXPECT_EQ(std::string(e.what()), "cannot write file standard output: Broken pipe");
     std::signal(SIGPIPE, previous);
 }
 

@@ -10,11 +10,13 @@
 
 #include "files/paths.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/thrown_error.h"
 
 namespace veilmark {
 namespace {
 
 using test::TempFolder;
+using test::ThrownSystemError;
 
 // A tree with one of every kind of thing a path can name.
 class FileKinds : public ::testing::Test {
@@ -97,12 +99,8 @@ TEST_F(FileKinds, AttributesDerivedFromTheEntry) {
 }
 
 TEST_F(FileKinds, AttributesOfAMissingPathFail) {
-    try {
-        FileAttributes(temp / "missing");
-        ADD_FAILURE() << "no failure";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory) << e.what();
-    }
+    const std::system_error e = ThrownSystemError([&] { FileAttributes(temp / "missing"); });
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory) << e.what();
 }
 
 TEST_F(FileKinds, KillFileRemovesFilesAndNothingElse) {

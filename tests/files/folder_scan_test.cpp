@@ -14,6 +14,7 @@
 #include "files/paths.h"
 #include "tests/support/system_call_faults.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/thrown_error.h"
 
 namespace veilmark {
 namespace {
@@ -21,6 +22,7 @@ namespace {
 using Paths = std::vector<std::string>;
 using test::DeniedPaths;
 using test::TempFolder;
+using test::ThrownSystemError;
 
 const std::string kUnicodeFolder = "\xC3\x9Cn\xC3\xAF";  // "Ünï"
 const std::string kControlFolder = "bad\x01name";
@@ -132,12 +134,9 @@ TEST(ListFolderFiles, ManyNamesComeBackSorted) {
 
 TEST(ListFolderFiles, AMissingFolderFails) {
     TempFolder temp;
-    try {
-        ListFolderFiles(temp / "missing", "*.*");
-        ADD_FAILURE() << "no failure";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory) << e.what();
-    }
+    const std::system_error e =
+        ThrownSystemError([&] { ListFolderFiles(temp / "missing", "*.*"); });
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory) << e.what();
 }
 
 TEST_F(FolderTree, CollectFolderFilesLeavesOutTildeAndHiddenArchiveFiles) {

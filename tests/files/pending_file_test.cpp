@@ -13,16 +13,18 @@
 
 #include "files/text_stream.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/thrown_error.h"
 
 namespace veilmark {
 namespace {
 
+using test::ReadBytes;
+using test::TempFolder;
+using test::ThrownSystemError;
+using test::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using test::ReadBytes;
-using test::TempFolder;
-using test::WriteBytes;
 using Naming = PendingFile::Naming;
 
 // The longest name the platform allows, made of two-byte letters so that cutting it can split one.
@@ -112,13 +114,8 @@ TEST_P(PendingFileTest, FailureToPlaceNamesTheTargetAndLeavesNothing) {
         // A folder that takes the target's name cannot be replaced by a file.
         std::filesystem::remove_all(folder / "out/x.txt");
         folder.MakeFolder("out/x.txt/inside");
-        try {
-            file.Place();
-            FAIL() << "placed over a folder";
-        } catch (const std::system_error& e) {
-            EXPECT_THAT(e.what(),
-                        ::testing::StartsWith("cannot write file " + folder / "out/x.txt:"));
-        }
+        const std::system_error e = ThrownSystemError([&] { file.Place(); });
+        EXPECT_THAT(e.what(), ::testing::StartsWith("cannot write file " + folder / "out/x.txt:"));
     }
     EXPECT_THAT(folder.Names("out"), ElementsAre("x.txt"));
 }
@@ -154,14 +151,11 @@ INSTANTIATE_TEST_SUITE_P(Namings, PendingFileTest,
 TEST(PendingFileTest, MissingFolderFailsNamingTheTarget) {
     TempFolder folder;
     for (const Naming naming : {Naming::UnnamedWherePossible, Naming::HiddenName}) {
-        try {
-            PendingFile file(folder / "gone/out.txt", 0644, naming);
-            FAIL() << "created in a missing folder";
-        } catch (const std::system_error& e) {
-            EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
-            EXPECT_EQ(std::string(e.what()), "cannot create file " + folder / "gone/out.txt" +
-                                                 ": No such file or directory");
-        }
+        const std::system_error e =
+            ThrownSystemError([&] { PendingFile file(folder / "gone/out.txt", 0644, naming); });
+        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot create file " + folder / "gone/out.txt" + ": No such file or directory");
     }
 }
 

@@ -7,12 +7,14 @@
 #include <system_error>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/thrown_error.h"
 
 namespace veilmark {
 namespace {
 
 using namespace std::string_literals;
 using test::TempFolder;
+using test::ThrownSystemError;
 
 struct MarkCase {
     const char* name;
@@ -72,13 +74,9 @@ TEST(TextFormat, MarkBytesBeginFilesOfTheirOwnFormat) {
 }
 
 void ExpectSystemError(const std::string& path, std::errc expected, const std::string& words) {
-    try {
-        DetectEncoding(path);
-        ADD_FAILURE() << "no failure for " << path;
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), expected) << e.what();
-        EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
-    }
+    const std::system_error e = ThrownSystemError([&] { DetectEncoding(path); });
+    EXPECT_EQ(e.code(), expected) << e.what();
+    EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
 }
 
 TEST(TextFormat, DetectEncodingFailsWithTheSystemsWords) {

@@ -12,6 +12,7 @@
 
 #include "tests/support/system_call_faults.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/thrown_error.h"
 
 namespace veilmark {
 namespace {
@@ -21,6 +22,7 @@ using test::DeniedPaths;
 using test::ReadBytes;
 using test::ReplacedSystemCalls;
 using test::TempFolder;
+using test::ThrownSystemError;
 
 struct Fixture {
     const char* name;
@@ -272,13 +274,9 @@ TEST(TextReader, RefusesWhatIsNotARegularFileWithoutWaiting) {
         {temp / "missing", std::errc::no_such_file_or_directory},
     };
     for (const auto& c : cases) {
-        try {
-            TextReader reader(c.path);
-            ADD_FAILURE() << "opened " << c.path;
-        } catch (const std::system_error& e) {
-            EXPECT_EQ(e.code(), c.error) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
-        }
+        const std::system_error e = ThrownSystemError([&] { TextReader reader(c.path); });
+        EXPECT_EQ(e.code(), c.error) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
     }
 }
 
@@ -286,13 +284,9 @@ TEST(TextReader, AnUnreadableFileFailsWithTheSystemsWords) {
     TempFolder temp;
     const std::string path = temp.WriteFile("locked.txt", "secret");
     const DeniedPaths locked({path});
-    try {
-        TextReader reader(path);
-        ADD_FAILURE() << "opened an unreadable file";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), std::errc::permission_denied);
-        EXPECT_EQ(std::string(e.what()), "cannot open file " + path + ": Permission denied");
-    }
+    const std::system_error e = ThrownSystemError([&] { TextReader reader(path); });
+    EXPECT_EQ(e.code(), std::errc::permission_denied);
+    EXPECT_EQ(std::string(e.what()), "cannot open file " + path + ": Permission denied");
 }
 
 // What a run does: change some units on their way through, wherever chunks end.
@@ -359,24 +353,18 @@ TEST(TextStream, ChangedUnitsLandInPlaceInEveryFormat) {
 TEST(TextWriter, NeverOpensAnExistingFile) {
     TempFolder temp;
     const std::string path = temp.WriteFile("taken.txt", "keep me");
-    try {
-        TextWriter writer(path, TextFormat::Ansi);
-        ADD_FAILURE() << "opened an existing file";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), std::errc::file_exists) << e.what();
-    }
+    const std::system_error e =
+        ThrownSystemError([&] { TextWriter writer(path, TextFormat::Ansi); });
+    EXPECT_EQ(e.code(), std::errc::file_exists) << e.what();
     EXPECT_EQ(ReadBytes(path), "keep me");
 }
 
 TEST(TextWriter, FailsToCreateInAMissingFolder) {
     TempFolder temp;
-    try {
-        TextWriter writer(temp / "no/such/file.txt", TextFormat::Ansi);
-        ADD_FAILURE() << "created a file in a missing folder";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
-        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos);
-    }
+    const std::system_error e =
+        ThrownSystemError([&] { TextWriter writer(temp / "no/such/file.txt", TextFormat::Ansi); });
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos);
 }
 
 // /dev/full takes nothing: every write fails as on a full disk.
@@ -396,13 +384,9 @@ TEST(TextWriter, ReportsAFullDiskAtWriteOrClose) {
         TextWriter writer(AdoptedDescriptor{fd, "/dev/full"}, TextFormat::Utf8);
         const std::string text(c.size, 'a');
         const auto expectFull = [](auto&& action) {
-            try {
-                action();
-                ADD_FAILURE() << "no failure reported";
-            } catch (const std::system_error& e) {
-                EXPECT_EQ(e.code(), std::errc::no_space_on_device);
-                EXPECT_STREQ(e.what(), "cannot write file /dev/full: No space left on device");
-            }
+            const std::system_error e = ThrownSystemError([&] { action(); });
+            EXPECT_EQ(e.code(), std::errc::no_space_on_device);
+            EXPECT_STREQ(e.what(), "cannot write file /dev/full: No space left on device");
         };
         if (c.failsAtWrite) {
             expectFull([&] { writer.Write(std::string_view(text)); });
@@ -430,13 +414,9 @@ TEST(TextWriter, ReportsAFailingCloseInTheSystemsWords) {
     writer.Write(std::string_view("a@b.com"));
     const ReplacedSystemCalls calls;
     calls->close = &CloseLosingTheWrite;
-    try {
-        writer.Close();
-        ADD_FAILURE() << "a failing close passed for success";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), std::errc::io_error);
-        EXPECT_EQ(std::string(e.what()), "cannot write file " + path + ": Input/output error");
-    }
+    const std::system_error e = ThrownSystemError([&] { writer.Close(); });
+    EXPECT_EQ(e.code(), std::errc::io_error);
+    EXPECT_EQ(std::string(e.what()), "cannot write file " + path + ": Input/output error");
 }
 
 TEST(TextWriter, RefusesUseAfterCloseAndUnitsOfTheWrongWidth) {

@@ -20,6 +20,7 @@
 #include "tests/run/failing_allocation.h"
 #include "tests/support/encoded_file.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/thrown_error.h"
 
 namespace veilmark {
 namespace {
@@ -28,6 +29,7 @@ using test::EncodeFile;
 using test::FormatName;
 using test::ReadBytes;
 using test::TempFolder;
+using test::ThrownSystemError;
 using test::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -241,14 +243,11 @@ TEST(MaskFileTest, FolderAsInputFails) {
 TEST(MaskFileTest, MissingOutputFolderFailsNamingTheOutput) {
     TempFolder folder;
     WriteBytes(folder / "in.txt", "bob@mails.com");
-    try {
-        MaskFile(folder / "in.txt", folder / "gone/out.txt", MaskMode::FullMask);
-        FAIL() << "no failure";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
-        EXPECT_THAT(e.what(), HasSubstr(folder / "gone/out.txt"));
-        EXPECT_THAT(e.what(), ::testing::Not(HasSubstr(".tmp")));
-    }
+    const std::system_error e = ThrownSystemError(
+        [&] { MaskFile(folder / "in.txt", folder / "gone/out.txt", MaskMode::FullMask); });
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+    EXPECT_THAT(e.what(), HasSubstr(folder / "gone/out.txt"));
+    EXPECT_THAT(e.what(), ::testing::Not(HasSubstr(".tmp")));
     EXPECT_THAT(folder.Names(), ElementsAre("in.txt"));
 }
 
@@ -319,14 +318,11 @@ TEST_F(WriterSeam, DiskFullFailsAndRemovesTheTemporaryFile) {
     WriteBytes(folder / "in.txt", std::string(1 << 20, 'a') + " bob@mails.com");
     WriteBytes(folder / "out.txt", "old result");
     SetResultWriterOpener(&FullDiskWriter);
-    try {
-        MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask);
-        FAIL() << "no failure";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), std::errc::no_space_on_device);
-        // The user knows the result by its name, not by that of any temporary file.
-        EXPECT_THAT(e.what(), ::testing::StartsWith("cannot write file " + folder / "out.txt:"));
-    }
+    const std::system_error e = ThrownSystemError(
+        [&] { MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask); });
+    EXPECT_EQ(e.code(), std::errc::no_space_on_device);
+    // The user knows the result by its name, not by that of any temporary file.
+    EXPECT_THAT(e.what(), ::testing::StartsWith("cannot write file " + folder / "out.txt:"));
     // The old result stays whole: the new one never replaced it.
     EXPECT_THAT(folder.Names(), ElementsAre("in.txt", "out.txt"));
     EXPECT_EQ(ReadBytes(folder / "out.txt"), "old result");
@@ -336,13 +332,10 @@ TEST_F(WriterSeam, UnwritableOutputFolderFailsNamingTheOutput) {
     TempFolder folder;
     WriteBytes(folder / "in.txt", "bob@mails.com");
     SetResultWriterOpener(&UnwritableFolderWriter);
-    try {
-        MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask);
-        FAIL() << "no failure";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(e.code(), std::errc::permission_denied);
-        EXPECT_THAT(e.what(), HasSubstr("out.txt"));
-    }
+    const std::system_error e = ThrownSystemError(
+        [&] { MaskFile(folder / "in.txt", folder / "out.txt", MaskMode::FullMask); });
+    EXPECT_EQ(e.code(), std::errc::permission_denied);
+    EXPECT_THAT(e.what(), HasSubstr("out.txt"));
     EXPECT_THAT(folder.Names(), ElementsAre("in.txt"));
 }
 
