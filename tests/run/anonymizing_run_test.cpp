@@ -20,11 +20,11 @@
 namespace veilmark {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 class Options final : public RunOptionsProvider {
 public:
