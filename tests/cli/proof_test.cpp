@@ -6,21 +6,21 @@
 #include <vector>
 
 #include "tests/cli/cli_process.h"
-#include "tests/run/encoded_text.h"
+#include "tests/support/encoded_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {
 
-using testing::CliInvocation;
-using testing::CliOutcome;
-using testing::EncodeFile;
-using testing::FormatName;
+using test::CliInvocation;
+using test::CliOutcome;
+using test::EncodeFile;
+using test::FormatName;
+using test::ReadBytes;
+using test::RunCli;
+using test::TempFolder;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::RunCli;
-using testing::TempFolder;
 
 CliOutcome RunWith(std::vector<std::string> arguments, std::string input = {}) {
     CliInvocation invocation;
