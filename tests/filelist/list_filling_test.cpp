@@ -10,6 +10,7 @@
 #include "engine/error_report.h"
 #include "fake_dialogs.h"
 #include "filelist/file_list_model.h"
+#include "files/folder_scan.h"
 #include "qt_test_main.h"
 #include "temp_tree.h"
 
