@@ -108,9 +108,8 @@ TEST(ExtendedScannerTest, MaskedTextChecksClean) {
     for (const MaskMode mode : {MaskMode::FullMask, MaskMode::ShortMask}) {
         const Scan masked = ScanInChunks(text, true, mode, {0});
         std::uint64_t unmasked = 0;
-        ExtendedScanner<char32_t> check(
-            ByteText::kUtf8, mode, false,
-            [&](const FoundAddress<char32_t>&) { ++unmasked; });
+        ExtendedScanner<char32_t> check(ByteText::kUtf8, mode, false,
+                                        [&](const FoundAddress<char32_t>&) { ++unmasked; });
         check.Feed(masked.text);
         check.Finish();
         EXPECT_EQ(unmasked, 0u) << std::string(masked.text.begin(), masked.text.end());
