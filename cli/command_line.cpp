@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace veilmark::cli {
@@ -8,6 +9,24 @@ namespace {
 
 constexpr std::string_view kOutputDir = "--output-dir";
 constexpr std::string_view kReport = "--report";
+constexpr std::string_view kJobs = "--jobs";
+// More jobs than this would only hold open files and memory while they wait for a core.
+constexpr int kMostJobs = 256;
+
+// A count of jobs from 1 to kMostJobs in decimal digits; 0 for anything else.
+int ParseJobs(std::string_view text) {
+    if (text.empty() || text.size() > 3) {
+        return 0;
+    }
+    int jobs = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        jobs = jobs * 10 + (c - '0');
+    }
+    return jobs <= kMostJobs ? jobs : 0;
+}
 
 CommandLine BadUsage(std::string error) {
     CommandLine line;
@@ -69,6 +88,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.outputDir = arguments[++i];
         } else if (argument.starts_with(std::string(kOutputDir) + "=")) {
             line.outputDir = argument.substr(kOutputDir.size() + 1);
+        } else if (argument == kJobs || argument.starts_with(std::string(kJobs) + "=")) {
+            std::string_view count;
+            if (argument == kJobs) {
+                if (i + 1 == arguments.size()) {
+                    return BadUsage("option '--jobs' needs a number");
+                }
+                count = arguments[++i];
+            } else {
+                count = std::string_view(argument).substr(kJobs.size() + 1);
+            }
+            line.jobs = ParseJobs(count);
+            if (line.jobs == 0) {
+                return BadUsage("option '--jobs' needs a number from 1 to " +
+                                std::to_string(kMostJobs) + ", not '" + std::string(count) + "'");
+            }
         } else {
             return BadUsage("unknown option '" + argument + "'");
         }
@@ -111,7 +145,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 const char* UsageText() {
-    return "Usage: veilmark-cli [--short] [--output-dir DIR] [--quiet] PATH...\n"
+    return "Usage: veilmark-cli [--short] [--output-dir DIR] [--jobs N] [--quiet] PATH...\n"
            "       veilmark-cli [--short] -\n"
            "       veilmark-cli [--extended] [--report FILE] [OPTION]... PATH...\n"
            "       veilmark-cli --check [--short] [--list] [--report FILE] [--quiet] PATH...\n"
@@ -135,6 +169,8 @@ const char* UsageText() {
            "                     PATH adds every file of its tree, results included\n"
            "  --list             with --check: each file's unmasked addresses, one a line\n"
            "  --report FILE      write a JSON Lines record of every entry to FILE\n"
+           "  --jobs N           mask up to N files at a time (default: one per core);\n"
+           "                     reports and results still come in the order given\n"
            "  --quiet            leave out the closing summary\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"

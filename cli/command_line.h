@@ -19,6 +19,7 @@ struct CommandLine {
     bool list = false;                  // with CheckFiles: each file's unmasked addresses
     std::optional<std::string> report;  // the JSON Lines record to write
     bool standardInput = false;         // "-" is among the paths (CheckFiles keeps its place)
+    int jobs = 0;                       // files masked at a time; 0: as many as there are cores
     std::vector<std::string> paths;
     std::string error;  // what was wrong, for BadUsage
 };

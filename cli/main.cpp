@@ -49,6 +49,9 @@ int MaskFiles(const CommandLine& line, AnonymizingRun& run, ReportLog* report) {
     ConsoleObserver console(paths, line.outputDir, ::isatty(STDERR_FILENO) == 1);
     ReportObserver observer(console, paths);
 
+    if (line.jobs > 0) {
+        run.SetJobs(line.jobs);
+    }
     if (!run.TryBegin()) {
         return kSomeFailed;
     }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <stdexcept>
@@ -68,7 +69,11 @@ void TextReader::Rewind() {
     }
     trailing_.clear();
     atEnd_ = false;
+    read_ = static_cast<std::uint64_t>(markSize);
 }
+
+// A file of less than this share of a chunk counts as small.
+constexpr std::size_t kSmallFileShare = 8;
 
 template <CodeUnit Unit>
 bool TextReader::Next(std::basic_string<Unit>& chunk) {
@@ -81,10 +86,21 @@ bool TextReader::Next(std::basic_string<Unit>& chunk) {
     }
     // The file's bytes go straight into the chunk; only units in the other byte order are
     // touched again.
-    chunk.resize(chunkUnits_);
-    const std::size_t wanted = chunkUnits_ * sizeof(Unit);
+    // A small file gets a chunk of its own size and a unit more, which tells its end: clearing a
+    // whole chunk for each small file of a tree costs more than reading it. A file that has grown
+    // since it was opened is read by whole chunks again.
+    const std::uint64_t size = opened_.size > 0 ? static_cast<std::uint64_t>(opened_.size) : 0;
+    std::size_t units = chunkUnits_;
+    if (read_ < size && (size - read_) / sizeof(Unit) < chunkUnits_ / kSmallFileShare) {
+        units = static_cast<std::size_t>((size - read_) / sizeof(Unit) + 1);
+    } else if (read_ == size) {
+        units = 1;
+    }
+    chunk.resize(units);
+    const std::size_t wanted = units * sizeof(Unit);
     char* bytes = reinterpret_cast<char*>(chunk.data());
     const std::size_t got = ReadFully(fd_.Get(), bytes, wanted, path_);
+    read_ += got;
     if (got < wanted) {
         atEnd_ = true;
         const std::size_t whole = got / sizeof(Unit);

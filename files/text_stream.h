@@ -63,6 +63,7 @@ private:
     std::size_t chunkUnits_;
     std::string trailing_;
     bool atEnd_ = false;
+    std::uint64_t read_ = 0;  // bytes read from the file's start, mark included
 };
 
 // An open descriptor handed to a TextWriter, which then owns it; name is what its error

@@ -21,7 +21,7 @@ constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
 }  // namespace
 
 TextWriter::TextWriter(const std::string& path, TextFormat format)
-    : path_(path), format_(format), buffer_(std::make_unique<char[]>(kBufferBytes)) {
+    : path_(path), format_(format), buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes)) {
     // Never an existing file: a result goes to a fresh file, so nothing already on disk can be
     // overwritten through here.
     fd_ = FileDescriptor(
@@ -39,7 +39,7 @@ TextWriter::TextWriter(AdoptedDescriptor descriptor, TextFormat format)
       fd_(descriptor.fd),
       stop_(descriptor.stop),
       format_(format),
-      buffer_(std::make_unique<char[]>(kBufferBytes)) {
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes)) {
     const std::string_view mark = MarkBytes(format_);
     Append(mark.data(), mark.size());
 }

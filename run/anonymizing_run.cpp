@@ -1,14 +1,17 @@
 #include "run/anonymizing_run.h"
 
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <optional>
-#include <stdexcept>
+#include <thread>
 
 #include "files/file_state.h"
 #include "files/paths.h"
 #include "run/file_masking.h"
 #include "run/output_check.h"
+#include "run/parallel_entries.h"
+#include "run/run_steps.h"
+#include "run/written_results.h"
 
 namespace veilmark {
 namespace {
@@ -32,91 +35,6 @@ public:
 private:
     std::atomic<bool>& inProgress_;
     bool held_ = true;
-};
-
-// The run's numbered steps, where a stop request ends a step without a report of its own.
-class RunSteps {
-public:
-    explicit RunSteps(Reporter& reporter) : procedure_(origin::kStartRun, reporter) {}
-
-    // True when the step completed: false after a reported failure or a stop. A failure that
-    // the masking reported itself is not reported again.
-    template <class Action>
-    bool Step(int number, Action&& action) {
-        bool stoppedHere = false;
-        bool reportedHere = false;
-        const bool done = procedure_.Step(number, [&] {
-            try {
-                action();
-            } catch (const RunStopped&) {
-                stoppedHere = true;
-            } catch (const MaskingReported&) {
-                reportedHere = true;
-            }
-        });
-        stopped_ = stopped_ || stoppedHere;
-        return done && !stoppedHere && !reportedHere;
-    }
-
-    bool Stopped() const { return stopped_; }
-    void MarkStopped() { stopped_ = true; }
-
-private:
-    StepProcedure procedure_;
-    bool stopped_ = false;
-};
-
-// The results this run has written and the inputs it has read, by the file each one is, so that
-// no entry's result takes the place of another's result or input: two inputs of one name from two
-// folders meet in one output folder, and a listed earlier result is an input like any other.
-class WrittenResults {
-public:
-    void Add(FileIdentity result, FileIdentity input, const std::string& inputPath) {
-        results_[result] = Source{input, inputPath};
-    }
-
-    // An entry's input, read or not: its place is the user's, whatever became of the entry.
-    void AddInput(const std::string& inputPath) {
-        if (const std::optional<FileState> state = StateOfPath(inputPath)) {
-            inputs_.try_emplace(state->identity, inputPath);
-        }
-    }
-
-    // Throws when output is a result of this run written from another input, or the input of an
-    // earlier entry. The same input listed again writes its result again.
-    void EnsureNotClaimed(const std::string& input, const std::string& output) const {
-        if (results_.empty() && inputs_.empty()) {
-            return;
-        }
-        const std::optional<FileState> existing = StateOfPath(output);
-        if (!existing) {
-            return;
-        }
-        // An input that cannot be looked at fails at reading, with the system's reason.
-        const std::optional<FileState> source = StateOfPath(input);
-        if (!source) {
-            return;
-        }
-        const auto written = results_.find(existing->identity);
-        if (written != results_.end() && source->identity != written->second.input) {
-            throw std::runtime_error("cannot write file " + output +
-                                     ": the result would replace the one just written from " +
-                                     written->second.path);
-        }
-        const auto read = inputs_.find(existing->identity);
-        if (read != inputs_.end() && source->identity != existing->identity) {
-            throw std::runtime_error("cannot write file " + output + ": the result would replace " +
-                                     read->second + ", an input of this run");
-        }
-    }
-
-private:
-    struct Source {
-        FileIdentity input;
-        std::string path;
-    };
-    std::map<FileIdentity, Source> results_;
-    std::map<FileIdentity, std::string> inputs_;
 };
 
 struct EntryResult {
@@ -156,7 +74,41 @@ EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int 
     return result;
 }
 
+void MaskEntriesOneAtATime(const std::vector<std::string>& paths, RunOptionsProvider& options,
+                           RunObserver& observer, const std::atomic<bool>& stop, RunSteps& steps,
+                           WrittenResults& written, RunSummary& summary) {
+    const int count = static_cast<int>(paths.size());
+    for (int entry = 1; entry <= count; ++entry) {
+        if (stop.load()) {
+            steps.MarkStopped();
+        }
+        if (steps.Stopped()) {
+            break;
+        }
+        const std::string& input = paths[static_cast<std::size_t>(entry) - 1];
+        const EntryResult result =
+            MaskEntry(steps, input, entry, count, options, observer, stop, written);
+        written.AddInput(input);
+        if (steps.Stopped()) {
+            break;
+        }
+        if (result.written) {
+            ++summary.filesWritten;
+            summary.occurrences += result.counts.occurrences;
+            summary.leftAsIs += result.counts.leftAsIs;
+            steps.Step(156, [&] { observer.OnFileDone(input, result.output, result.counts); });
+        } else {
+            ++summary.filesFailed;
+        }
+    }
+}
+
 }  // namespace
+
+int DefaultJobs() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(std::min(cores, 64u));
+}
 
 bool AnonymizingRun::TryBegin() {
     bool expected = false;
@@ -193,28 +145,10 @@ RunSummary AnonymizingRun::Execute(const std::vector<std::string>& paths,
     } else {
         const int count = static_cast<int>(paths.size());
         WrittenResults written;
-        for (int entry = 1; entry <= count; ++entry) {
-            if (stop_.load()) {
-                steps.MarkStopped();
-            }
-            if (steps.Stopped()) {
-                break;
-            }
-            const std::string& input = paths[static_cast<std::size_t>(entry) - 1];
-            const EntryResult result =
-                MaskEntry(steps, input, entry, count, options, observer, stop_, written);
-            written.AddInput(input);
-            if (steps.Stopped()) {
-                break;
-            }
-            if (result.written) {
-                ++summary.filesWritten;
-                summary.occurrences += result.counts.occurrences;
-                summary.leftAsIs += result.counts.leftAsIs;
-                steps.Step(156, [&] { observer.OnFileDone(input, result.output, result.counts); });
-            } else {
-                ++summary.filesFailed;
-            }
+        if (jobs_ <= 1 || count <= 1 ||
+            !MaskEntriesInParallel(paths, jobs_, options, observer, stop_, steps, written,
+                                   summary)) {
+            MaskEntriesOneAtATime(paths, options, observer, stop_, steps, written, summary);
         }
         if (!steps.Stopped()) {
             message = kDone;

@@ -70,6 +70,9 @@ struct RunSummary {
     bool stopped = false;
 };
 
+// The number of cores, at least 1.
+int DefaultJobs();
+
 // The anonymizing run over a snapshot of the list's paths. One run at a time per object.
 class AnonymizingRun {
 public:
@@ -83,12 +86,18 @@ public:
     RunSummary Execute(const std::vector<std::string>& paths, RunOptionsProvider& options,
                        RunObserver& observer);
 
+    // How many files a run masks at a time (from 1); by default, as many as there are cores.
+    // What the observer hears is the same whatever the number.
+    void SetJobs(int jobs) { jobs_ = jobs < 1 ? 1 : jobs; }
+    int Jobs() const { return jobs_; }
+
     // Asks a run to stop between chunks; it ends without a message, leaving no temporary file.
     void RequestStop() { stop_.store(true); }
 
 private:
     std::atomic<bool> inProgress_{false};
     std::atomic<bool> stop_{false};
+    int jobs_ = DefaultJobs();
 };
 
 }  // namespace veilmark

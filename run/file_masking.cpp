@@ -213,23 +213,31 @@ FileCounts FileMasking::WritePasses(TextWriter& writer, MaskMode mode) {
     return counts;
 }
 
-FileCounts FileMasking::WriteMaskedCopy(const std::string& output, MaskMode mode) {
+PreparedCopy FileMasking::PrepareMaskedCopy(const std::string& output, MaskMode mode) {
     if (!listed_) {
         ListAddresses();
     }
     if (inputHasPath_) {
         EnsureOutputCanBeWritten(input_, output);
     }
-    PendingFile result(output, reader_.OpenedState().permissions & kPermissionBits);
+    PreparedCopy copy;
+    copy.file =
+        std::make_unique<PendingFile>(output, reader_.OpenedState().permissions & kPermissionBits);
     const std::unique_ptr<TextWriter> writer = resultWriterOpener.load()(
-        AdoptedDescriptor{result.OpenForWriting().Release(), output}, reader_.Format());
-    const FileCounts counts = WritePasses(*writer, mode);
-    result.Place();
-    resultIdentity_ = result.State().identity;
+        AdoptedDescriptor{copy.file->OpenForWriting().Release(), output}, reader_.Format());
+    copy.counts = WritePasses(*writer, mode);
+    copy.input = InputIdentity();
+    return copy;
+}
+
+FileCounts FileMasking::WriteMaskedCopy(const std::string& output, MaskMode mode) {
+    const PreparedCopy copy = PrepareMaskedCopy(output, mode);
+    copy.file->Place();
+    resultIdentity_ = copy.file->State().identity;
     if (shareListener_) {
         shareListener_(1.0);
     }
-    return counts;
+    return copy.counts;
 }
 
 FileCounts FileMasking::WriteMaskedCopyTo(TextWriter& writer, MaskMode mode) {

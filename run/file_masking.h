@@ -11,6 +11,7 @@
 #include "engine/error_report.h"
 #include "engine/mask.h"
 #include "files/file_state.h"
+#include "files/pending_file.h"
 #include "files/text_stream.h"
 #include "run/mask_file.h"
 
@@ -22,6 +23,14 @@ namespace veilmark {
 using ResultWriterOpener = std::unique_ptr<TextWriter> (*)(AdoptedDescriptor descriptor,
                                                            TextFormat format);
 void SetResultWriterOpener(ResultWriterOpener opener);
+
+// A masked copy written in full that has not yet taken its output's place: a run that masks
+// several files at a time places their copies in list order.
+struct PreparedCopy {
+    std::unique_ptr<PendingFile> file;
+    FileCounts counts;
+    FileIdentity input;  // the input as it was opened
+};
 
 // The masking of one file in its two passes, apart so that a caller can tell a failure to read
 // the input from a failure to write the copy. MaskFile runs all three calls in order.
@@ -54,6 +63,9 @@ public:
     // (nothing is left behind), and when the input changed since it was opened, since addresses
     // that the first pass did not list would stay readable.
     FileCounts WriteMaskedCopy(const std::string& output, MaskMode mode);
+    // The same, all but the last step: the copy is complete and stays invisible until its
+    // holder places it (or removed, when the holder drops it).
+    PreparedCopy PrepareMaskedCopy(const std::string& output, MaskMode mode);
     // The same into writer, which is closed at the end (for a stream that has no file to place).
     FileCounts WriteMaskedCopyTo(TextWriter& writer, MaskMode mode);
 

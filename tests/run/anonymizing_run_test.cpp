@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <tuple>
 
 #include "engine/engine_origins.h"
 #include "files/paths.h"
@@ -130,6 +131,7 @@ TEST_F(AnonymizingRunTest, MasksEveryEntryInOrderBesideItsInput) {
 }
 
 TEST_F(AnonymizingRunTest, OptionsAreReadAfreshForEachEntry) {
+    run.SetJobs(1);
     ::mkdir((folder / "out").c_str(), 0755);
     options.options.output = OutputMode::SourceFolder;
     recorder.onProgress = [&](int entry) {
@@ -140,6 +142,35 @@ TEST_F(AnonymizingRunTest, OptionsAreReadAfreshForEachEntry) {
     Run({Input("a.txt", "bob@mails.com"), Input("b.txt", "bob@mails.com")});
     EXPECT_EQ(ReadBytes(folder / "a_Anonymized.txt"), "xxx@xxxxx.com");
     EXPECT_EQ(ReadBytes(folder / "out/b_Anonymized.txt"), "b..@mails.com");
+}
+
+// With several jobs an entry reads the options when a job is free for it, in list order: a change
+// counts from some entry on, never for the first (it is under way), always for the entries that
+// cannot start before the first is over.
+TEST_F(AnonymizingRunTest, OptionsAreReadInListOrderAsEachEntryStarts) {
+    run.SetJobs(2);
+    options.options.output = OutputMode::SourceFolder;
+    recorder.onProgress = [&](int entry) {
+        if (entry == 1) {
+            options.options.mask = MaskMode::ShortMask;
+        }
+    };
+    constexpr int kEntries = 40;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kEntries; ++i) {
+        paths.push_back(Input("f" + std::to_string(i) + ".txt", "bob@mails.com"));
+    }
+    Run(paths);
+    std::string masks;
+    for (int i = 0; i < kEntries; ++i) {
+        masks +=
+            ReadBytes(folder / ("f" + std::to_string(i) + "_Anonymized.txt")) == "b..@mails.com"
+                ? 'S'
+                : 'F';
+    }
+    EXPECT_EQ(masks.front(), 'F') << masks;
+    EXPECT_EQ(masks.back(), 'S') << masks;
+    EXPECT_EQ(masks.find("SF"), std::string::npos) << masks;
 }
 
 TEST_F(AnonymizingRunTest, SameNameFromTwoFoldersKeepsTheFirstResultAndReportsTheSecond) {
@@ -286,6 +317,8 @@ std::unique_ptr<TextWriter> DiskFullForBad(AdoptedDescriptor pending, TextFormat
 struct FailureCase {
     const char* name;
     int step;
+    // The failure is arranged between two entries, as only a run of one entry at a time sees it.
+    bool betweenEntries;
     // Prepares the failing entry "bad.txt" between "a.txt" and "c.txt".
     std::function<void(const TempFolder&, Options&, Recorder&)> arrange;
 };
@@ -295,31 +328,37 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A failure case, and how many files the run masks at a time.
 class EntryFailureTest : public AnonymizingRunTest,
-                         public ::testing::WithParamInterface<FailureCase> {
+                         public ::testing::WithParamInterface<std::tuple<FailureCase, int>> {
 protected:
+    EntryFailureTest() { run.SetJobs(std::get<1>(GetParam())); }
     ~EntryFailureTest() override { SetResultWriterOpener(nullptr); }
+    static const FailureCase& Case() { return std::get<0>(GetParam()); }
 };
 
 TEST_P(EntryFailureTest, OneReportAndTheRunGoesOn) {
+    if (Case().betweenEntries && run.Jobs() > 1) {
+        GTEST_SKIP() << "arranged between entries, which run side by side";
+    }
     ::mkdir((folder / "in").c_str(), 0755);
     ::mkdir((folder / "out").c_str(), 0755);
     options.options = {MaskMode::FullMask, OutputMode::ChosenFolder, folder / "out"};
     const std::vector<std::string> paths = {Input("in/a.txt", "a@b.com"),
                                             Input("in/bad.txt", "bob@mails.com"),
                                             Input("in/c.txt", "c@d.com")};
-    GetParam().arrange(folder, options, recorder);
+    Case().arrange(folder, options, recorder);
 
     const RunSummary summary = Run(paths);
 
     ASSERT_EQ(recorder.reports.size(), 1u);
     EXPECT_EQ(recorder.reports[0].origin, origin::kStartRun);
-    EXPECT_EQ(recorder.reports[0].step, GetParam().step);
+    EXPECT_EQ(recorder.reports[0].step, Case().step);
     EXPECT_FALSE(recorder.reports[0].description.empty());
     EXPECT_THAT(
         recorder.events,
         ElementsAre("progress 1/3 a.txt", "done a_Anonymized.txt 1/1", "progress 2/3 bad.txt",
-                    "report " + std::to_string(GetParam().step), "progress 3/3 c.txt",
+                    "report " + std::to_string(Case().step), "progress 3/3 c.txt",
                     "done c_Anonymized.txt 1/1", "message Done.", "end"));
     EXPECT_EQ(summary.filesWritten, 2);
     EXPECT_EQ(summary.filesFailed, 1);
@@ -331,51 +370,56 @@ TEST_P(EntryFailureTest, OneReportAndTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, EntryFailureTest,
-    ::testing::Values(FailureCase{"MissingInput", 140,
-                                  [](const TempFolder& f, Options&, Recorder&) {
-                                      ::unlink((f / "in/bad.txt").c_str());
-                                  }},
-                      FailureCase{"FolderAsInput", 140,
-                                  [](const TempFolder& f, Options&, Recorder&) {
-                                      ::unlink((f / "in/bad.txt").c_str());
-                                      ::mkdir((f / "in/bad.txt").c_str(), 0755);
-                                  }},
-                      FailureCase{"InputVanishedMidRun", 140,
-                                  [](const TempFolder& f, Options&, Recorder& r) {
-                                      r.onProgress = [&f](int entry) {
-                                          if (entry == 1) {
-                                              ::unlink((f / "in/bad.txt").c_str());
-                                          }
-                                      };
-                                  }},
-                      FailureCase{"OutputFolderVanishedMidRun", 154,
-                                  [](const TempFolder& f, Options&, Recorder& r) {
-                                      r.onProgress = [&f](int entry) {
-                                          if (entry == 2) {
-                                              std::filesystem::remove_all(f / "out");
-                                          } else if (entry == 3) {
-                                              ::mkdir((f / "out").c_str(), 0755);
-                                          }
-                                      };
-                                  }},
-                      FailureCase{"OutputFolderNotWritable", 154,
-                                  [](const TempFolder&, Options&, Recorder&) {
-                                      SetResultWriterOpener(&UnwritableForBad);
-                                  }},
-                      FailureCase{"DiskFull", 154,
-                                  [](const TempFolder&, Options&, Recorder&) {
-                                      SetResultWriterOpener(&DiskFullForBad);
-                                  }},
-                      FailureCase{"OutputIsAFolder", 136,
-                                  [](const TempFolder& f, Options&, Recorder&) {
-                                      ::mkdir((f / "out/bad_Anonymized.txt").c_str(), 0755);
-                                  }},
-                      FailureCase{"OutputNamesTheInput", 136,
-                                  [](const TempFolder& f, Options&, Recorder&) {
-                                      ::link((f / "in/bad.txt").c_str(),
-                                             (f / "out/bad_Anonymized.txt").c_str());
-                                  }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(FailureCase{"MissingInput", 140, false,
+                                      [](const TempFolder& f, Options&, Recorder&) {
+                                          ::unlink((f / "in/bad.txt").c_str());
+                                      }},
+                          FailureCase{"FolderAsInput", 140, false,
+                                      [](const TempFolder& f, Options&, Recorder&) {
+                                          ::unlink((f / "in/bad.txt").c_str());
+                                          ::mkdir((f / "in/bad.txt").c_str(), 0755);
+                                      }},
+                          FailureCase{"InputVanishedMidRun", 140, true,
+                                      [](const TempFolder& f, Options&, Recorder& r) {
+                                          r.onProgress = [&f](int entry) {
+                                              if (entry == 1) {
+                                                  ::unlink((f / "in/bad.txt").c_str());
+                                              }
+                                          };
+                                      }},
+                          FailureCase{"OutputFolderVanishedMidRun", 154, true,
+                                      [](const TempFolder& f, Options&, Recorder& r) {
+                                          r.onProgress = [&f](int entry) {
+                                              if (entry == 2) {
+                                                  std::filesystem::remove_all(f / "out");
+                                              } else if (entry == 3) {
+                                                  ::mkdir((f / "out").c_str(), 0755);
+                                              }
+                                          };
+                                      }},
+                          FailureCase{"OutputFolderNotWritable", 154, false,
+                                      [](const TempFolder&, Options&, Recorder&) {
+                                          SetResultWriterOpener(&UnwritableForBad);
+                                      }},
+                          FailureCase{"DiskFull", 154, false,
+                                      [](const TempFolder&, Options&, Recorder&) {
+                                          SetResultWriterOpener(&DiskFullForBad);
+                                      }},
+                          FailureCase{"OutputIsAFolder", 136, false,
+                                      [](const TempFolder& f, Options&, Recorder&) {
+                                          ::mkdir((f / "out/bad_Anonymized.txt").c_str(), 0755);
+                                      }},
+                          FailureCase{"OutputNamesTheInput", 136, false,
+                                      [](const TempFolder& f, Options&, Recorder&) {
+                                          ::link((f / "in/bad.txt").c_str(),
+                                                 (f / "out/bad_Anonymized.txt").c_str());
+                                      }}),
+        ::testing::Values(1, 2, 3)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               std::to_string(std::get<1>(info.param)) + "Jobs";
+    });
 
 struct KeptCase {
     const char* name;
@@ -453,6 +497,111 @@ TEST_F(AnonymizingRunTest, OutputNamingTheInputLeavesTheInputWhole) {
     ASSERT_EQ(recorder.reports.size(), 1u);
     EXPECT_EQ(recorder.reports[0].step, 136);
     EXPECT_EQ(ReadBytes(input), "bob@mails.com");
+}
+
+// What a run told and wrote, with the folder it ran in left out of the reports.
+struct RunTrace {
+    std::vector<std::string> events;
+    std::vector<std::string> reports;
+    std::vector<std::pair<std::string, std::string>> results;  // name and bytes
+    int written = 0;
+    int failed = 0;
+    std::uint64_t occurrences = 0;
+
+    bool operator==(const RunTrace&) const = default;
+};
+
+// A list with a failure of each kind that needs no timing among entries of every size: a
+// missing input, a folder as input, an output that is a folder, the same name from two folders,
+// an input listed twice, an empty file and one of several chunks.
+RunTrace RunMixedList(int jobs) {
+    TempFolder folder;
+    folder.MakeFolder("in");
+    folder.MakeFolder("one");
+    folder.MakeFolder("two");
+    folder.MakeFolder("out");
+    folder.MakeFolder("in/folder.txt");
+    folder.MakeFolder("out/e_Anonymized.txt");
+    std::string big;
+    for (int i = 0; big.size() < 3 * kDefaultChunkUnits; ++i) {
+        big += "line " + std::to_string(i) + " to user" + std::to_string(i % 5000) +
+               "@Mails.example.com and more words\n";
+    }
+    std::vector<std::string> paths = {
+        folder.WriteFile("in/a.txt", "bob@mails.com"),
+        // An earlier result listed as an input: read after the entry before replaces it.
+        folder.WriteFile("out/a_Anonymized.txt", "earlier ann@mails.com"),
+        folder / "in/missing.txt",
+        folder.WriteFile("in/big.txt", big),
+        folder / "in/folder.txt",
+        folder.WriteFile("one/x.txt", "first@mails.com"),
+        folder.WriteFile("two/x.txt", "second@mails.com"),
+        folder.WriteFile("in/e.txt", "e@f.com"),
+        folder.WriteFile("in/empty.txt", ""),
+        folder / "in/a.txt",
+    };
+    for (int i = 0; i < 8; ++i) {
+        paths.push_back(folder.WriteFile("in/f" + std::to_string(i) + ".txt",
+                                         "to f" + std::to_string(i) + "@mails.com"));
+    }
+
+    Options options;
+    options.options = {MaskMode::ShortMask, OutputMode::ChosenFolder, folder / "out"};
+    Recorder recorder;
+    AnonymizingRun run;
+    run.SetJobs(jobs);
+    EXPECT_TRUE(run.TryBegin());
+    const RunSummary summary = run.Execute(paths, options, recorder);
+
+    RunTrace trace;
+    trace.events = recorder.events;
+    for (const ErrorReport& report : recorder.reports) {
+        std::string text = std::to_string(report.step) + " " + report.description;
+        for (std::size_t at; (at = text.find(folder.Path())) != std::string::npos;) {
+            text.replace(at, folder.Path().size(), "<folder>");
+        }
+        trace.reports.push_back(text);
+    }
+    for (const std::string& name : folder.Names("out")) {
+        if (name != "e_Anonymized.txt") {
+            trace.results.emplace_back(name, ReadBytes(folder / ("out/" + name)));
+        }
+    }
+    trace.written = summary.filesWritten;
+    trace.failed = summary.filesFailed;
+    trace.occurrences = summary.occurrences;
+    return trace;
+}
+
+class JobsTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(JobsTest, TellAndWriteWhatOneEntryAtATimeDoes) {
+    const RunTrace alone = RunMixedList(1);
+    ASSERT_EQ(alone.failed, 4);
+    ASSERT_EQ(alone.reports.size(), 4u);
+    EXPECT_EQ(RunMixedList(GetParam()), alone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, JobsTest, ::testing::Values(2, 3, 8));
+
+TEST_F(AnonymizingRunTest, StopWithJobsLeavesNoResultOfAnEntryNotReached) {
+    run.SetJobs(3);
+    options.options.output = OutputMode::SourceFolder;
+    recorder.onProgress = [&](int entry) {
+        if (entry == 2) {
+            run.RequestStop();
+        }
+    };
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(Input("f" + std::to_string(i) + ".txt", "bob@mails.com"));
+    }
+    const RunSummary summary = Run(paths);
+    EXPECT_THAT(recorder.events, ElementsAre("progress 1/6 f0.txt", "done f0_Anonymized.txt 1/1",
+                                             "progress 2/6 f1.txt", "end"));
+    EXPECT_THAT(folder.Names(), ElementsAre("f0.txt", "f0_Anonymized.txt", "f1.txt", "f2.txt",
+                                            "f3.txt", "f4.txt", "f5.txt"));
+    EXPECT_TRUE(summary.stopped);
 }
 
 }  // namespace

@@ -1,0 +1,301 @@
+#include "run/parallel_entries.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "files/file_state.h"
+#include "files/paths.h"
+#include "run/file_masking.h"
+#include "run/output_check.h"
+
+namespace veilmark {
+namespace {
+
+// How many entries past the earliest unfinished one may be under way, per job: entries that are
+// done wait for their turn holding only their pending copy, so a long file does not hold up
+// the short ones after it.
+constexpr int kEntriesAheadPerJob = 8;
+
+// What one entry tells while it is masked on a job's thread, kept until the run's thread passes
+// it on. Guarded by the mutex of the entries.
+class EntryLog final : public Reporter {
+public:
+    struct Event {
+        ErrorReport report;
+        double share = -1;  // a share of the entry done, or below 0 for a report
+    };
+
+    EntryLog(std::mutex& mutex, std::condition_variable& changed)
+        : mutex_(mutex), changed_(changed) {}
+
+    void Report(const ErrorReport& report) override {
+        const std::lock_guard lock(mutex_);
+        events_.push_back(Event{report, -1});
+        changed_.notify_all();
+    }
+
+    // Only the latest share counts: shares that no one has heard yet are replaced.
+    void Share(double share) {
+        const std::lock_guard lock(mutex_);
+        if (!events_.empty() && events_.back().share >= 0) {
+            events_.back().share = share;
+        } else {
+            events_.push_back(Event{{}, share});
+        }
+        changed_.notify_all();
+    }
+
+    // With the mutex held.
+    bool Empty() const { return events_.empty(); }
+    std::deque<Event> Take() { return std::exchange(events_, {}); }
+
+private:
+    std::mutex& mutex_;
+    std::condition_variable& changed_;
+    std::deque<Event> events_;
+};
+
+enum class Outcome { Working, Prepared, Failed, Stopped };
+
+struct EntryWork {
+    EntryWork(int entryNumber, const std::string& inputPath, std::mutex& mutex,
+              std::condition_variable& changed)
+        : number(entryNumber), input(inputPath), log(mutex, changed) {}
+
+    int number;
+    const std::string& input;
+    RunOptions options;
+    std::string output;
+    EntryLog log;
+    bool announced = false;  // the observer has heard of it (step 120)
+    bool heard = true;       // the observer is to hear its events
+    bool maskedAgain = false;
+    // Written by its job, with the mutex held, as it ends.
+    Outcome outcome = Outcome::Working;
+    PreparedCopy copy;
+};
+
+// Steps 118 to 136 on the run's thread, in list order: the entry's options and output. Their
+// reports wait in the entry's log.
+bool Prepare(EntryWork& work, RunOptionsProvider& options, const WrittenResults& written) {
+    RunSteps steps(work.log);
+    return steps.Step(118, [] {}) && steps.Step(126, [&] {
+        work.options = options.CurrentOptions();
+    }) && steps.Step(work.options.output == OutputMode::ChosenFolder ? 128 : 132, [&] {
+        work.output = OutputPathFor(work.input, work.options.output,
+                                    options.OutputFolderFor(work.input, work.options));
+    }) && steps.Step(136, [&] {
+        EnsureOutputCanBeWritten(work.input, work.output);
+        written.EnsureNotClaimed(work.input, work.output);
+    });
+}
+
+// Steps 140 and 154 on a job's thread, but for placing the copy.
+Outcome Mask(EntryWork& work, const std::atomic<bool>& stop) {
+    RunSteps steps(work.log);
+    std::unique_ptr<FileMasking> masking;
+    const bool prepared = steps.Step(140, [&] {
+        masking = std::make_unique<FileMasking>(work.input, kDefaultChunkUnits, &stop, work.log);
+        masking->SetShareListener([&work](double share) { work.log.Share(share); });
+        masking->ListAddresses();
+    }) && steps.Step(154, [&] {
+        work.copy = masking->PrepareMaskedCopy(work.output, work.options.mask);
+    });
+    return prepared ? Outcome::Prepared : steps.Stopped() ? Outcome::Stopped : Outcome::Failed;
+}
+
+// The threads of the jobs, taking entries in the order they are queued.
+class Jobs {
+public:
+    Jobs(int count, std::mutex& mutex, std::condition_variable& changed,
+         const std::atomic<bool>& stop)
+        : mutex_(mutex), changed_(changed), stop_(stop) {
+        for (int i = 0; i < count; ++i) {
+            threads_.emplace_back([this] { Serve(); });
+        }
+    }
+    // Waits for the entries under way; those still queued are dropped.
+    ~Jobs() {
+        {
+            const std::lock_guard lock(mutex_);
+            quit_ = true;
+            queue_.clear();
+        }
+        ready_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+    }
+    Jobs(const Jobs&) = delete;
+    Jobs& operator=(const Jobs&) = delete;
+
+    // With the mutex held.
+    void Queue(EntryWork& work) {
+        queue_.push_back(&work);
+        ++busy_;
+        ready_.notify_one();
+    }
+    // Ahead of the queue: an entry whose turn it is.
+    void QueueFirst(EntryWork& work) {
+        queue_.push_front(&work);
+        ++busy_;
+        ready_.notify_one();
+    }
+    bool Free() const { return busy_ < static_cast<int>(threads_.size()); }
+
+private:
+    void Serve() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;
+            }
+            EntryWork& work = *queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            const Outcome outcome = Mask(work, stop_);
+            lock.lock();
+            work.outcome = outcome;
+            --busy_;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex& mutex_;
+    std::condition_variable& changed_;
+    const std::atomic<bool>& stop_;
+    std::condition_variable ready_;
+    std::deque<EntryWork*> queue_;
+    int busy_ = 0;  // entries queued or under way
+    bool quit_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+void MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
+                           RunOptionsProvider& options, RunObserver& observer,
+                           const std::atomic<bool>& stop, RunSteps& steps, WrittenResults& written,
+                           RunSummary& summary) {
+    const int count = static_cast<int>(paths.size());
+    const int ahead = jobs * kEntriesAheadPerJob;
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Declared before the jobs, so that it outlives every job that works on its entries.
+    std::vector<std::unique_ptr<EntryWork>> entries(paths.size());
+    Jobs threads(std::min(jobs, count), mutex, changed, stop);
+
+    int started = 0;  // entries prepared, from the first
+    int front = 1;    // the earliest entry not over
+    auto canStart = [&] {
+        return started < count && started + 1 - front < ahead && !stop.load() && threads.Free();
+    };
+    while (front <= count) {
+        // Entries start in list order, each when a job is free for it.
+        for (;;) {
+            {
+                const std::lock_guard lock(mutex);
+                if (!canStart()) {
+                    break;
+                }
+            }
+            auto& work = entries[static_cast<std::size_t>(started)];
+            work = std::make_unique<EntryWork>(
+                started + 1, paths[static_cast<std::size_t>(started)], mutex, changed);
+            ++started;
+            const bool prepared = Prepare(*work, options, written);
+            const std::lock_guard lock(mutex);
+            if (prepared) {
+                threads.Queue(*work);
+            } else {
+                work->outcome = Outcome::Failed;
+            }
+        }
+
+        EntryWork* const work =
+            front <= started ? entries[static_cast<std::size_t>(front) - 1].get() : nullptr;
+        if (work == nullptr || !work->announced) {
+            if (stop.load() || work == nullptr) {
+                steps.MarkStopped();
+                break;
+            }
+            work->announced = true;
+            work->heard = steps.Step(
+                120, [&] { observer.OnProgress(front, count, GetFileName(work->input)); });
+        }
+
+        std::deque<EntryLog::Event> events;
+        Outcome outcome = Outcome::Working;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] {
+                return !work->log.Empty() || work->outcome != Outcome::Working || canStart();
+            });
+            events = work->log.Take();
+            outcome = work->outcome;
+        }
+        for (const EntryLog::Event& event : events) {
+            if (!work->heard) {
+                break;
+            }
+            if (event.share < 0) {
+                observer.Report(event.report);
+            } else {
+                work->heard =
+                    steps.Step(140, [&] { observer.OnEntryProgress(front, event.share); });
+            }
+        }
+        if (outcome == Outcome::Working) {
+            continue;
+        }
+
+        // A one-at-a-time run notices a stop between the chunks of the entry it is on.
+        if (outcome == Outcome::Stopped || stop.load()) {
+            steps.MarkStopped();
+            break;
+        }
+        // An entry before it has put its result in the place of this one's input: a one-at-a-time
+        // run would have read that result, so this entry is masked again, now.
+        if (outcome == Outcome::Prepared && work->heard && !work->maskedAgain) {
+            const std::optional<FileState> input = StateOfPath(work->input);
+            if (input && input->identity != work->copy.input) {
+                work->maskedAgain = true;
+                work->copy = {};
+                const std::lock_guard lock(mutex);
+                work->outcome = Outcome::Working;
+                threads.QueueFirst(*work);
+                continue;
+            }
+        }
+        // Checked again now that the results before it are in place, as a one-at-a-time run
+        // checks them.
+        const bool placed = outcome == Outcome::Prepared && work->heard && steps.Step(136, [&] {
+            written.EnsureNotClaimed(work->input, work->output);
+        }) && steps.Step(154, [&] {
+            EnsureOutputCanBeWritten(work->input, work->output);
+            work->copy.file->Place();
+            written.Add(work->copy.file->State().identity, work->copy.input, work->input);
+            observer.OnEntryProgress(front, 1.0);
+        });
+        if (placed) {
+            ++summary.filesWritten;
+            summary.occurrences += work->copy.counts.occurrences;
+            summary.leftAsIs += work->copy.counts.leftAsIs;
+            steps.Step(156,
+                       [&] { observer.OnFileDone(work->input, work->output, work->copy.counts); });
+        } else {
+            ++summary.filesFailed;
+        }
+        written.AddInput(work->input);
+        entries[static_cast<std::size_t>(front) - 1].reset();
+        ++front;
+    }
+}
+
+}  // namespace veilmark
