@@ -5,6 +5,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -115,8 +117,16 @@ public:
     Jobs(int count, std::mutex& mutex, std::condition_variable& changed,
          const std::atomic<bool>& stop)
         : mutex_(mutex), changed_(changed), stop_(stop) {
+        // Fewer threads than asked for (the system refused more) do the same work more slowly.
         for (int i = 0; i < count; ++i) {
-            threads_.emplace_back([this] { Serve(); });
+            try {
+                threads_.emplace_back([this] { Serve(); });
+            } catch (const std::system_error&) {
+                if (threads_.empty()) {
+                    throw;
+                }
+                break;
+            }
         }
     }
     // Waits for the entries under way; those still queued are dropped.
@@ -179,7 +189,7 @@ private:
 
 }  // namespace
 
-void MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
+bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
                            RunOptionsProvider& options, RunObserver& observer,
                            const std::atomic<bool>& stop, RunSteps& steps, WrittenResults& written,
                            RunSummary& summary) {
@@ -189,7 +199,13 @@ void MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
     std::condition_variable changed;
     // Declared before the jobs, so that it outlives every job that works on its entries.
     std::vector<std::unique_ptr<EntryWork>> entries(paths.size());
-    Jobs threads(std::min(jobs, count), mutex, changed, stop);
+    std::optional<Jobs> jobThreads;
+    try {
+        jobThreads.emplace(std::min(jobs, count), mutex, changed, stop);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    Jobs& threads = *jobThreads;
 
     int started = 0;  // entries prepared, from the first
     int front = 1;    // the earliest entry not over
@@ -296,6 +312,7 @@ void MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
         entries[static_cast<std::size_t>(front) - 1].reset();
         ++front;
     }
+    return true;
 }
 
 }  // namespace veilmark

@@ -15,8 +15,9 @@ namespace veilmark {
 // time: an entry's reports and progress wait until the entries before it are over, its options
 // are read in list order when a job is free for it, and its result takes its place only after
 // the results of the entries before it, so a stop leaves no result of an entry it did not reach.
-// A stop ends the work within a chunk and marks steps stopped.
-void MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
+// A stop ends the work within a chunk and marks steps stopped. False, with nothing done, when no
+// thread could be started for the jobs.
+bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
                            RunOptionsProvider& options, RunObserver& observer,
                            const std::atomic<bool>& stop, RunSteps& steps, WrittenResults& written,
                            RunSummary& summary);
