@@ -513,7 +513,8 @@ struct RunTrace {
 
 // A list with a failure of each kind that needs no timing among entries of every size: a
 // missing input, a folder as input, an output that is a folder, the same name from two folders,
-// an input listed twice, an empty file and one of several chunks.
+// an input listed twice (its second result would replace the earlier result listed as an input),
+// an empty file and one of several chunks.
 RunTrace RunMixedList(int jobs) {
     TempFolder folder;
     folder.MakeFolder("in");
@@ -577,8 +578,8 @@ class JobsTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(JobsTest, TellAndWriteWhatOneEntryAtATimeDoes) {
     const RunTrace alone = RunMixedList(1);
-    ASSERT_EQ(alone.failed, 4);
-    ASSERT_EQ(alone.reports.size(), 4u);
+    ASSERT_EQ(alone.failed, 5);
+    ASSERT_EQ(alone.reports.size(), 5u);
     EXPECT_EQ(RunMixedList(GetParam()), alone);
 }
 
