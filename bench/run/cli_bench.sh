@@ -22,6 +22,7 @@
 #   VEILMARK_BENCH_BIG_MIB     big typical text (1024)
 #   VEILMARK_BENCH_LETTERS_MB  letters without a separator, in MB (250)
 #   VEILMARK_BENCH_ADDRESS_MB  length of the one long address, in MB (100)
+#   VEILMARK_BENCH_JOBS        --jobs for veilmark-cli (default: its own, one per core)
 #   TMPDIR                     where texts and results go (default /dev/shm, so that writes cost
 #                              the same from run to run); everything is deleted at the end
 set -euo pipefail
@@ -39,6 +40,8 @@ distinct="${VEILMARK_BENCH_DISTINCT:-2000000}"
 big="${VEILMARK_BENCH_BIG_MIB:-1024}"
 letters_mb="${VEILMARK_BENCH_LETTERS_MB:-250}"
 address_mb="${VEILMARK_BENCH_ADDRESS_MB:-100}"
+cli_options="--quiet"
+[[ -n "${VEILMARK_BENCH_JOBS:-}" ]] && cli_options+=" --jobs ${VEILMARK_BENCH_JOBS}"
 for tool in "$cli" "$gen"; do
   [[ -x "$tool" ]] || { echo "cli_bench: $tool is missing; build it first" >&2; exit 2; }
 done
@@ -135,14 +138,14 @@ if wanted large; then
     "$gen" "$kind" "$size" "$width" "$input"
     cat "$input" > /dev/null  # warm: every tool reads from memory
     alternate "rm -f '$output' '$work/cat.out' '$work/cp.out'" \
-      "'$cli' --quiet '$input'" "cat '$input' > '$work/cat.out'" "cp '$input' '$work/cp.out'"
+      "'$cli' $cli_options '$input'" "cat '$input' > '$work/cat.out'" "cp '$input' '$work/cp.out'"
     same_size "$input" "$output"
     read -r cli_best cli_median <<< "${timing[0]}"
     read -r cat_best cat_median <<< "${timing[1]}"
     read -r cp_best cp_median <<< "${timing[2]}"
     fastest[$profile]="$cli_best"
     rm -f "$output" "$work/cat.out" "$work/cp.out"
-    read -r peak _ cpu < <(peak_wall_cpu "$cli" --quiet "$input")
+    read -r peak _ cpu < <(peak_wall_cpu "$cli" $cli_options "$input")
     rm -f "$output" "$input"
     r_cat="$(ratio "$cli_best" "$cat_best")"
     if [[ -n "${cat_limit[$profile]:-}" ]]; then
@@ -168,7 +171,7 @@ if wanted perl; then
     "$gen" "$profile" "$perl_size" 8 "$input"
     cat "$input" > /dev/null
     alternate "rm -f '$output' '$work/perl.out'" \
-      "'$cli' --quiet '$input'" "perl -pe '$perl_mask' '$input' > '$work/perl.out'"
+      "'$cli' $cli_options '$input'" "perl -pe '$perl_mask' '$input' > '$work/perl.out'"
     same_size "$input" "$output"
     read -r cli_best cli_median <<< "${timing[0]}"
     read -r perl_best perl_median <<< "${timing[1]}"
@@ -202,7 +205,7 @@ if wanted files; then
   rm -f "$work/source.txt"
   cat "$tree"/*/* > /dev/null
   alternate "rm -rf '$work/out' '$work/tree-copy'; mkdir '$work/out'" \
-    "'$cli' --quiet --output-dir '$work/out' '$tree'" "cp -r '$tree' '$work/tree-copy'"
+    "'$cli' $cli_options --output-dir '$work/out' '$tree'" "cp -r '$tree' '$work/tree-copy'"
   results="$(find "$work/out" -type f | wc -l)"
   (( results == file_count )) || { echo "cli_bench: $results results of $file_count" >&2; exit 1; }
   read -r cli_best cli_median <<< "${timing[0]}"
@@ -222,7 +225,7 @@ if wanted memory; then
     local name="$1" limit="$2" input="$3"
     local output="${input%.txt}_Anonymized.txt"
     cat "$input" > /dev/null
-    read -r peak wall cpu < <(peak_wall_cpu "$cli" --quiet "$input")
+    read -r peak wall cpu < <(peak_wall_cpu "$cli" $cli_options "$input")
     same_size "$input" "$output"
     rm -f "$input" "$output"
     printf "%-44s %9s %7s %7s  <=%s MiB %s\n" "$name" "$peak" "$wall" "$cpu" "$limit" \
@@ -257,7 +260,7 @@ if wanted check; then
   cat "$input" > /dev/null
   # --check exits 1 on a text with unmasked addresses: that is its answer, not a failure.
   alternate "rm -f '$output'" \
-    "'$cli' --quiet '$input'" "'$cli' --quiet --extended '$input'" \
+    "'$cli' $cli_options '$input'" "'$cli' $cli_options --extended '$input'" \
     "'$cli' --check --quiet '$input' > /dev/null || [[ \$? == 1 ]]"
   same_size "$input" "$output"
   read -r mask_best mask_median <<< "${timing[0]}"
