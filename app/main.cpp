@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "app/folders.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "app/qt_dialogs.h"
 #include "app/settings_store.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
 
     veilmark::QtDialogs dialogs;
     veilmark::SettingsStore settings;
-    veilmark::Form1 window(dialogs, settings, veilmark::AppFolder());
+    veilmark::MainWindow window(dialogs, settings, veilmark::AppFolder());
     dialogs.SetWindow(&window);
     window.StartUp();
     window.show();

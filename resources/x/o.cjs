@@ -14,7 +14,7 @@ QGroupBox::title {
     color: #1d4a63;
 }
 
-QGroupBox#Frame2 {
+QGroupBox#outputFolderFrame {
     margin-top: 0;
     border-color: #cdd6dc;
 }
@@ -47,22 +47,22 @@ QPushButton:disabled {
     border-color: #c7d0d6;
 }
 
-QPushButton#PushButton2 {
+QPushButton#startButton {
     color: #ffffff;
     font-weight: bold;
     background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #32779a, stop: 1 #245a76);
     border-color: #1d4a63;
 }
 
-QPushButton#PushButton2:hover {
+QPushButton#startButton:hover {
     background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #3a85ab, stop: 1 #2a6685);
 }
 
-QPushButton#PushButton2:pressed {
+QPushButton#startButton:pressed {
     background-color: #1d4a63;
 }
 
-QPushButton#PushButton2:focus {
+QPushButton#startButton:focus {
     border: 2px solid #e08a00;
 }
 

@@ -17,8 +17,8 @@ namespace {
 class DesktopKeysTest : public WindowTest {
 protected:
     // The window shown and active, so that focus and keys behave as on a desktop.
-    Form1& OpenShown() {
-        Form1& window = Open();
+    MainWindow& OpenShown() {
+        MainWindow& window = Open();
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         return window;
@@ -27,9 +27,9 @@ protected:
 
 TEST_F(DesktopKeysTest, ReturnAndEnterPressTheFocusedButton) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        Form1& window = OpenShown();
+        MainWindow& window = OpenShown();
         window.FileList().AppendAll({"/a.txt", "/b.txt"});
-        auto& clear = Find<QPushButton>("PushButton6");
+        auto& clear = Find<QPushButton>("clearListButton");
         clear.setFocus();
         bool downWhileHeld = false;
         QTest::keyPress(&clear, key);
@@ -39,7 +39,7 @@ TEST_F(DesktopKeysTest, ReturnAndEnterPressTheFocusedButton) {
         EXPECT_TRUE(downWhileHeld) << key;
         EXPECT_EQ(window.FileList().Count(), 0) << key;
 
-        auto& start = Find<QPushButton>("PushButton2");
+        auto& start = Find<QPushButton>("startButton");
         start.setFocus();
         QTest::keyClick(&start, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         EXPECT_TRUE(WaitFor([&] { return !dialogs_.messages.isEmpty(); })) << key;
@@ -65,10 +65,10 @@ TEST_P(TabIntoOptionsTest, LandsOnTheSelectedOption) {
                    QString::fromLatin1(*c.storedShortMask == 'T' ? "False" : "True"));
     settings_.Save(QStringLiteral("Option4"), QString::fromLatin1(c.storedShortMask));
     OpenShown();
-    auto& full = Find<QRadioButton>("Option3");
-    auto& shortMask = Find<QRadioButton>("Option4");
-    auto& question = Find<QPushButton>("PushButton5");
-    auto& samples = Find<QPushButton>("PushButton7");
+    auto& full = Find<QRadioButton>("fullMaskOption");
+    auto& shortMask = Find<QRadioButton>("shortMaskOption");
+    auto& question = Find<QPushButton>("featureRequestButton");
+    auto& samples = Find<QPushButton>("loadSamplesButton");
     // The widgets either side of the pair in the tab order.
     QWidget& from = c.backwards ? static_cast<QWidget&>(question) : samples;
     from.setFocus();
@@ -86,21 +86,21 @@ TEST_P(TabIntoOptionsTest, LandsOnTheSelectedOption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, TabIntoOptionsTest,
-    ::testing::Values(TabCase{"FirstSelected", "False", false, "Option3"},
-                      TabCase{"SecondSelected", "True", false, "Option4"},
-                      TabCase{"SecondSelectedBackwards", "True", true, "Option4"},
-                      TabCase{"FirstSelectedBackwards", "False", true, "Option3"}),
+    ::testing::Values(TabCase{"FirstSelected", "False", false, "fullMaskOption"},
+                      TabCase{"SecondSelected", "True", false, "shortMaskOption"},
+                      TabCase{"SecondSelectedBackwards", "True", true, "shortMaskOption"},
+                      TabCase{"FirstSelectedBackwards", "False", true, "fullMaskOption"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DesktopKeysTest, TheArrowKeysStillMoveBetweenThePairAfterATab) {
     OpenShown();
-    auto& full = Find<QRadioButton>("Option3");
-    Find<QPushButton>("PushButton7").setFocus();
+    auto& full = Find<QRadioButton>("fullMaskOption");
+    Find<QPushButton>("loadSamplesButton").setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), &full);
     QTest::keyClick(&full, Qt::Key_Down);
-    EXPECT_TRUE(Find<QRadioButton>("Option4").isChecked());
-    EXPECT_EQ(QApplication::focusWidget(), &Find<QRadioButton>("Option4"));
+    EXPECT_TRUE(Find<QRadioButton>("shortMaskOption").isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), &Find<QRadioButton>("shortMaskOption"));
     EXPECT_EQ(Stored(QStringLiteral("Option4")), "True");
 }
 
@@ -111,10 +111,11 @@ TEST_F(DesktopKeysTest, TheSkinShowsWhereTheFocusIs) {
     ASSERT_TRUE(skin.open(QIODevice::ReadOnly));
     WriteFile(appFolder_.filePath(QStringLiteral("x/o.cjs")), skin.readAll());
     OpenShown();
-    for (const char* name : {"PushButton2", "PushButton1", "ListView1", "Option3", "Text1"}) {
+    for (const char* name :
+         {"startButton", "addFilesButton", "fileList", "fullMaskOption", "outputFolderEdit"}) {
         auto* control = window_->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_NE(control, nullptr) << name;
-        Find<QPushButton>("PushButton5").setFocus();
+        Find<QPushButton>("featureRequestButton").setFocus();
         const QImage without = control->grab().toImage();
         control->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(control->hasFocus()) << name;

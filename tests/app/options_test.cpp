@@ -20,28 +20,28 @@ using OptionsTest = WindowTest;
 
 TEST_F(OptionsTest, OutputOptionClicksWriteTheirPairAndSwitchTheFolderBox) {
     Open();
-    QTest::mouseClick(&Find<QRadioButton>("Option2"), Qt::LeftButton);
+    QTest::mouseClick(&Find<QRadioButton>("sourceFolderOption"), Qt::LeftButton);
     EXPECT_EQ(Stored(QStringLiteral("Option1")), "False");
     EXPECT_EQ(Stored(QStringLiteral("Option2")), "True");
-    EXPECT_FALSE(Find<QGroupBox>("Frame2").isEnabled());
-    EXPECT_FALSE(Find<QLineEdit>("Text1").isEnabled());
-    EXPECT_FALSE(Find<QPushButton>("PushButton3").isEnabled());
+    EXPECT_FALSE(Find<QGroupBox>("outputFolderFrame").isEnabled());
+    EXPECT_FALSE(Find<QLineEdit>("outputFolderEdit").isEnabled());
+    EXPECT_FALSE(Find<QPushButton>("pickOutputFolderButton").isEnabled());
 
-    QTest::mouseClick(&Find<QRadioButton>("Option1"), Qt::LeftButton);
+    QTest::mouseClick(&Find<QRadioButton>("chosenFolderOption"), Qt::LeftButton);
     EXPECT_EQ(Stored(QStringLiteral("Option1")), "True");
     EXPECT_EQ(Stored(QStringLiteral("Option2")), "False");
-    EXPECT_TRUE(Find<QLineEdit>("Text1").isEnabled());
-    EXPECT_TRUE(Find<QPushButton>("PushButton3").isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>("outputFolderEdit").isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("pickOutputFolderButton").isEnabled());
 }
 
 TEST_F(OptionsTest, MaskOptionClicksWriteTheirPairOnly) {
     Open();
-    QTest::mouseClick(&Find<QRadioButton>("Option4"), Qt::LeftButton);
+    QTest::mouseClick(&Find<QRadioButton>("shortMaskOption"), Qt::LeftButton);
     EXPECT_EQ(Stored(QStringLiteral("Option3")), "False");
     EXPECT_EQ(Stored(QStringLiteral("Option4")), "True");
-    EXPECT_TRUE(Find<QGroupBox>("Frame2").isEnabled());
+    EXPECT_TRUE(Find<QGroupBox>("outputFolderFrame").isEnabled());
 
-    QTest::mouseClick(&Find<QRadioButton>("Option3"), Qt::LeftButton);
+    QTest::mouseClick(&Find<QRadioButton>("fullMaskOption"), Qt::LeftButton);
     EXPECT_EQ(Stored(QStringLiteral("Option3")), "True");
     EXPECT_EQ(Stored(QStringLiteral("Option4")), "False");
 }
@@ -50,16 +50,16 @@ TEST_F(OptionsTest, TheArrowKeysChooseAndWriteLikeAClick) {
     Open();
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    auto& full = Find<QRadioButton>("Option3");
+    auto& full = Find<QRadioButton>("fullMaskOption");
     full.setFocus();
     QTest::keyClick(&full, Qt::Key_Down);
-    EXPECT_TRUE(Find<QRadioButton>("Option4").isChecked());
+    EXPECT_TRUE(Find<QRadioButton>("shortMaskOption").isChecked());
     EXPECT_EQ(Stored(QStringLiteral("Option4")), "True");
 }
 
 TEST_F(OptionsTest, TypingWritesTheOutputFolderAtEveryKeystroke) {
     Open();
-    auto& text = Find<QLineEdit>("Text1");
+    auto& text = Find<QLineEdit>("outputFolderEdit");
     text.clear();
     EXPECT_EQ(Stored(QStringLiteral("Output Folder")), "");
     QStringList written;
@@ -88,14 +88,14 @@ TEST_P(PickOutputFolderTest, PutsThePickedFolderIntoTheBox) {
     Open();
     dialogs_.folderAnswers.push_back(QDir::toNativeSeparators(QString::fromLatin1(c.picked)));
 
-    Find<QPushButton>("PushButton3").click();
+    Find<QPushButton>("pickOutputFolderButton").click();
 
     ASSERT_EQ(dialogs_.folderPicks.size(), 1u);
     EXPECT_EQ(dialogs_.folderPicks[0].first, "Please select folder:");
     // The picker starts where "..." last left off, not at the folder typed by hand.
     EXPECT_EQ(dialogs_.folderPicks[0].second, "/last/picked");
     const QString text = QDir::toNativeSeparators(QString::fromLatin1(c.text));
-    EXPECT_EQ(Find<QLineEdit>("Text1").text(), text);
+    EXPECT_EQ(Find<QLineEdit>("outputFolderEdit").text(), text);
     EXPECT_EQ(Stored(QStringLiteral("Output Folder")), text);
     const bool cancelled = *c.picked == '\0';
     EXPECT_EQ(Stored(QStringLiteral("LastFolderDot")),
@@ -120,9 +120,9 @@ TEST_F(OptionsTest, AFailureToFillTheFolderBoxQuotesItsOwnStep) {
         dialogs_ = {};
         Open();
         dialogs_.folderAnswers.push_back(QDir::toNativeSeparators(QString::fromLatin1(c.picked)));
-        QObject::connect(&Find<QLineEdit>("Text1"), &QLineEdit::textChanged,
+        QObject::connect(&Find<QLineEdit>("outputFolderEdit"), &QLineEdit::textChanged,
                          [] { throw std::runtime_error("the box refused its text"); });
-        Find<QPushButton>("PushButton3").click();
+        Find<QPushButton>("pickOutputFolderButton").click();
         ASSERT_EQ(dialogs_.reports.size(), 1u) << c.picked;
         EXPECT_EQ(dialogs_.reports[0].title, "Application Error");
         EXPECT_TRUE(dialogs_.reports[0].text.startsWith(
@@ -136,40 +136,40 @@ TEST_F(OptionsTest, AFailureToFillTheFolderBoxQuotesItsOwnStep) {
 
 TEST_F(OptionsTest, TheQuestionMarkAsksForFeatureRequestsAndChangesNothing) {
     Open();
-    Find<QPushButton>("PushButton5").click();
+    Find<QPushButton>("featureRequestButton").click();
     EXPECT_EQ(dialogs_.messages,
               QStringList{"Please email support@veilmark.example.com if you need additional "
                           "features added here."});
-    EXPECT_TRUE(Find<QRadioButton>("Option3").isChecked());
+    EXPECT_TRUE(Find<QRadioButton>("fullMaskOption").isChecked());
 }
 
 TEST_F(OptionsTest, ClearListEmptiesTheListUnlessBusy) {
-    Form1& window = Open();
+    MainWindow& window = Open();
     window.FileList().AppendAll({"/a.txt", "/b.txt"});
     window.Busy().BeginBusy();
-    Find<QPushButton>("PushButton6").click();
+    Find<QPushButton>("clearListButton").click();
     EXPECT_EQ(window.FileList().Count(), 2);
     window.Busy().EndBusy();
-    Find<QPushButton>("PushButton6").click();
+    Find<QPushButton>("clearListButton").click();
     EXPECT_EQ(window.FileList().Count(), 0);
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 
 TEST_F(OptionsTest, TheBusyPointerIsNotReplacedByTheHand) {
-    Form1& window = Open();
-    auto& button = Find<QPushButton>("PushButton7");
+    MainWindow& window = Open();
+    auto& button = Find<QPushButton>("loadSamplesButton");
     window.Busy().BeginBusy();
     window.Busy().BeginBusy();
     EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(button.cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(Find<QLineEdit>("Text1").cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(Find<QLineEdit>("outputFolderEdit").cursor().shape(), Qt::WaitCursor);
     window.Busy().EndBusy();
     EXPECT_TRUE(window.Busy().IsBusy());
     window.Busy().EndBusy();
     EXPECT_FALSE(window.Busy().IsBusy());
     EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(Find<QLineEdit>("Text1").cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(Find<QLineEdit>("outputFolderEdit").cursor().shape(), Qt::IBeamCursor);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <ostream>
 
+#include <QColor>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,12 +24,12 @@ using StartUpTest = WindowTest;
 
 TEST_F(StartUpTest, FirstStartShowsTheDefaultsAndStoresThem) {
     Open();
-    EXPECT_TRUE(Find<QRadioButton>("Option1").isChecked());
-    EXPECT_FALSE(Find<QRadioButton>("Option2").isChecked());
-    EXPECT_TRUE(Find<QRadioButton>("Option3").isChecked());
-    EXPECT_FALSE(Find<QRadioButton>("Option4").isChecked());
-    EXPECT_TRUE(Find<QGroupBox>("Frame2").isEnabled());
-    EXPECT_EQ(Find<QLineEdit>("Text1").text(), DefaultOutputFolder());
+    EXPECT_TRUE(Find<QRadioButton>("chosenFolderOption").isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("sourceFolderOption").isChecked());
+    EXPECT_TRUE(Find<QRadioButton>("fullMaskOption").isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("shortMaskOption").isChecked());
+    EXPECT_TRUE(Find<QGroupBox>("outputFolderFrame").isEnabled());
+    EXPECT_EQ(Find<QLineEdit>("outputFolderEdit").text(), DefaultOutputFolder());
     EXPECT_EQ(Stored(QStringLiteral("Output Folder")), DefaultOutputFolder());
     // Selecting the design's options runs their click handling, which writes each pair.
     EXPECT_EQ(Stored(QStringLiteral("Option1")), "True");
@@ -38,14 +41,14 @@ TEST_F(StartUpTest, FirstStartShowsTheDefaultsAndStoresThem) {
 }
 
 TEST_F(StartUpTest, ShowsTheDesignedWindow) {
-    Form1& window = Open();
+    MainWindow& window = Open();
     EXPECT_EQ(window.windowTitle(), "Veilmark");
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_EQ(ApplicationTitle(), "Veilmark");
     EXPECT_EQ(window.size(), QSize(536, 517));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
 
-    auto& list = Find<FileListView>("ListView1");
+    auto& list = Find<FileListView>("fileList");
     EXPECT_EQ(list.geometry(), QRect(8, 8, 520, 169));
     EXPECT_EQ(list.model()->rowCount(), 0);
     EXPECT_EQ(list.model()->columnCount(), 1);
@@ -62,27 +65,29 @@ TEST_F(StartUpTest, ShowsTheDesignedWindow) {
         const char* caption;
         QRect geometry;
     } buttons[] = {
-        {"PushButton1", "Add Text File(s)", {8, 183, 256, 27}},
-        {"PushButton4", "Add All Text File(s) In Folder", {272, 183, 256, 27}},
-        {"PushButton6", "Clear List", {8, 217, 256, 27}},
-        {"PushButton7", "Load Sample/Example Files", {272, 217, 256, 27}},
-        {"PushButton5", "?", {464, 18, 40, 23}},
-        {"PushButton3", "...", {400, 20, 40, 23}},
-        {"PushButton2", "Start Anonymizing", {8, 449, 520, 27}},
+        {"addFilesButton", "Add Text File(s)", {8, 183, 256, 27}},
+        {"addFolderButton", "Add All Text File(s) In Folder", {272, 183, 256, 27}},
+        {"clearListButton", "Clear List", {8, 217, 256, 27}},
+        {"loadSamplesButton", "Load Sample/Example Files", {272, 217, 256, 27}},
+        {"featureRequestButton", "?", {464, 18, 40, 23}},
+        {"pickOutputFolderButton", "...", {400, 20, 40, 23}},
+        {"startButton", "Start Anonymizing", {8, 449, 520, 27}},
     };
     for (const auto& b : buttons) {
         auto& button = Find<QPushButton>(b.name);
         EXPECT_EQ(button.text(), b.caption) << b.name;
         EXPECT_EQ(button.geometry(), b.geometry) << b.name;
     }
-    EXPECT_EQ(Find<QGroupBox>("Frame4").title(), "Anonymizing Option");
-    EXPECT_EQ(Find<QGroupBox>("Frame1").title(), "Save Option");
-    EXPECT_EQ(Find<QRadioButton>("Option1").text(), "Save results to this folder:");
-    EXPECT_EQ(Find<QRadioButton>("Option2").text(), "Save results in folder of original file");
-    EXPECT_EQ(Find<QRadioButton>("Option3").text(), "john@mails.com becomes xxxx@xxxxx.com");
-    EXPECT_EQ(Find<QRadioButton>("Option4").text(), "john@mails.com becomes j...@mails.com");
+    EXPECT_EQ(Find<QGroupBox>("maskOptionGroup").title(), "Anonymizing Option");
+    EXPECT_EQ(Find<QGroupBox>("outputOptionGroup").title(), "Save Option");
+    EXPECT_EQ(Find<QRadioButton>("chosenFolderOption").text(), "Save results to this folder:");
+    EXPECT_EQ(Find<QRadioButton>("sourceFolderOption").text(),
+              "Save results in folder of original file");
+    EXPECT_EQ(Find<QRadioButton>("fullMaskOption").text(), "john@mails.com becomes xxxx@xxxxx.com");
+    EXPECT_EQ(Find<QRadioButton>("shortMaskOption").text(),
+              "john@mails.com becomes j...@mails.com");
 
-    auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+    auto& bar = Find<CaptionProgressBar>("progressBar");
     EXPECT_EQ(bar.value(), 0);
     EXPECT_EQ(bar.text(), "Progress Bar");
     EXPECT_EQ(bar.maximum(), 100);
@@ -107,15 +112,15 @@ TEST_P(StoredOptionsTest, OpensWithTheStoredChoices) {
         settings_.Save(QString::fromLatin1(key), QString::fromLatin1(value));
     }
     Open();
-    EXPECT_EQ(Find<QRadioButton>("Option1").isChecked(), c.option1);
-    EXPECT_EQ(Find<QRadioButton>("Option2").isChecked(), c.option2);
-    EXPECT_EQ(Find<QRadioButton>("Option3").isChecked(), c.option3);
-    EXPECT_EQ(Find<QRadioButton>("Option4").isChecked(), c.option4);
-    EXPECT_EQ(Find<QGroupBox>("Frame2").isEnabled(), c.option1);
-    EXPECT_EQ(
-        Find<QLineEdit>("Text1").isEnabled() && Find<QLineEdit>("Text1").isEnabledTo(window_.get()),
-        c.option1);
-    EXPECT_EQ(Find<QPushButton>("PushButton3").isEnabledTo(window_.get()), c.option1);
+    EXPECT_EQ(Find<QRadioButton>("chosenFolderOption").isChecked(), c.option1);
+    EXPECT_EQ(Find<QRadioButton>("sourceFolderOption").isChecked(), c.option2);
+    EXPECT_EQ(Find<QRadioButton>("fullMaskOption").isChecked(), c.option3);
+    EXPECT_EQ(Find<QRadioButton>("shortMaskOption").isChecked(), c.option4);
+    EXPECT_EQ(Find<QGroupBox>("outputFolderFrame").isEnabled(), c.option1);
+    EXPECT_EQ(Find<QLineEdit>("outputFolderEdit").isEnabled() &&
+                  Find<QLineEdit>("outputFolderEdit").isEnabledTo(window_.get()),
+              c.option1);
+    EXPECT_EQ(Find<QPushButton>("pickOutputFolderButton").isEnabledTo(window_.get()), c.option1);
     EXPECT_TRUE(dialogs_.reports.empty());
 }
 
@@ -145,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartUpTest, KeepsTheStoredOutputFolder) {
     settings_.Save(QStringLiteral("Output Folder"), QStringLiteral("/srv/masked/"));
     Open();
-    EXPECT_EQ(Find<QLineEdit>("Text1").text(), "/srv/masked/");
+    EXPECT_EQ(Find<QLineEdit>("outputFolderEdit").text(), "/srv/masked/");
     EXPECT_EQ(Stored(QStringLiteral("Output Folder")), "/srv/masked/");
 }
 
@@ -158,9 +163,9 @@ TEST_F(StartUpTest, ABadStoredBooleanIsReportedOnceAndItsOptionKeepsTheDesign) {
               "The stored value \"maybe\" of \"Option2\" is neither True, False nor a number.\n"
               "in Maskwright2021/08/31.Form1.Form_Load at line 140\n\n"
               "Please email screenshot of this message to support@veilmark.example.com");
-    EXPECT_TRUE(Find<QRadioButton>("Option1").isChecked());
-    EXPECT_FALSE(Find<QRadioButton>("Option2").isChecked());
-    EXPECT_TRUE(Find<QGroupBox>("Frame2").isEnabled());
+    EXPECT_TRUE(Find<QRadioButton>("chosenFolderOption").isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("sourceFolderOption").isChecked());
+    EXPECT_TRUE(Find<QGroupBox>("outputFolderFrame").isEnabled());
     // Start-up went on: the mask options were restored after the failing step.
     EXPECT_EQ(Stored(QStringLiteral("Option3")), "True");
 }
@@ -193,17 +198,17 @@ QByteArray TinyCursorFile(int hotX, int hotY) {
 
 TEST_F(StartUpTest, TheHandComesFromTheCursorFileWithItsHotspot) {
     WriteFile(appFolder_.filePath(QStringLiteral("HAND-M.CUR")), TinyCursorFile(1, 0));
-    Form1& window = Open();
+    MainWindow& window = Open();
     EXPECT_TRUE(dialogs_.reports.empty());
     const QCursor& hand = window.Pointer().HandCursor();
     EXPECT_EQ(hand.shape(), Qt::BitmapCursor);
     EXPECT_EQ(hand.hotSpot(), QPoint(1, 0));
-    EXPECT_EQ(Find<QPushButton>("PushButton6").cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(Find<QPushButton>("clearListButton").cursor().shape(), Qt::BitmapCursor);
 }
 
 TEST_F(StartUpTest, WithoutACursorFileTheHandIsThePlatformsPointingHand) {
     Open();
-    EXPECT_EQ(Find<QPushButton>("PushButton1").cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Find<QPushButton>("addFilesButton").cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(window_->testAttribute(Qt::WA_SetCursor));
     EXPECT_TRUE(dialogs_.reports.empty());
 }
@@ -214,8 +219,8 @@ TEST_F(StartUpTest, AnUnreadableCursorFileIsReportedAndTheWindowStillOpens) {
     ASSERT_EQ(dialogs_.reports.size(), 1u);
     EXPECT_TRUE(dialogs_.reports[0].text.contains(
         QStringLiteral("in Maskwright2021/08/31.Form1.Form_Load at line 104")));
-    EXPECT_EQ(Find<QPushButton>("PushButton1").cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(Find<QLineEdit>("Text1").text(), DefaultOutputFolder());
+    EXPECT_EQ(Find<QPushButton>("addFilesButton").cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Find<QLineEdit>("outputFolderEdit").text(), DefaultOutputFolder());
 }
 
 TEST_F(StartUpTest, TheSkinFileIsAppliedAsAStyleSheetWhenPresent) {
@@ -226,10 +231,31 @@ TEST_F(StartUpTest, TheSkinFileIsAppliedAsAStyleSheetWhenPresent) {
     window_.reset();
     const QByteArray sheet = "QPushButton { border-radius: 4px; }";
     WriteFile(appFolder_.filePath(QStringLiteral("x/o.cjs")), sheet);
-    Form1& window = Open();
+    MainWindow& window = Open();
     EXPECT_EQ(window.styleSheet(), QString::fromLatin1(sheet));
     EXPECT_EQ(window.palette().color(QPalette::Window), window.palette().color(QPalette::Button));
     EXPECT_TRUE(dialogs_.reports.empty());
+}
+
+// The skin picks controls out by their object names: renaming a control without its rule would
+// quietly give the Start button the plain look. Its face is the skin's dark blue, white bold
+// caption, where a plain button stays light.
+TEST_F(StartUpTest, TheSkinGivesTheStartButtonItsOwnLook) {
+    QFile skin(QStringLiteral(VEILMARK_RESOURCES_DIR "/x/o.cjs"));
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly));
+    WriteFile(appFolder_.filePath(QStringLiteral("x/o.cjs")), skin.readAll());
+    Open();
+    ASSERT_TRUE(dialogs_.reports.empty());
+    auto& start = Find<QPushButton>("startButton");
+    auto& plain = Find<QPushButton>("clearListButton");
+    // Left of the caption, inside the border.
+    const auto face = [](QPushButton& button) {
+        return button.grab().toImage().pixelColor(6, button.height() / 2);
+    };
+    EXPECT_LT(face(start).lightness(), 128) << face(start).name().toStdString();
+    EXPECT_GT(face(plain).lightness(), 192) << face(plain).name().toStdString();
+    EXPECT_TRUE(start.font().bold());
+    EXPECT_FALSE(plain.font().bold());
 }
 
 }  // namespace

@@ -43,19 +43,19 @@ protected:
     }
 
     // Opens the window with its output folder set to the test's output folder.
-    Form1& OpenWithOutputs() {
-        Form1& window = Open();
-        Find<QLineEdit>("Text1").setText(QDir::toNativeSeparators(outputs_.path()) +
-                                         QDir::separator());
+    MainWindow& OpenWithOutputs() {
+        MainWindow& window = Open();
+        Find<QLineEdit>("outputFolderEdit")
+            .setText(QDir::toNativeSeparators(outputs_.path()) + QDir::separator());
         return window;
     }
 
-    void ClickStart() { Find<QPushButton>("PushButton2").click(); }
+    void ClickStart() { Find<QPushButton>("startButton").click(); }
 
     // Waits until a run has shown its closing message and the window is at rest again.
     bool WaitForRest() {
         return WaitFor([&] {
-            const auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+            const auto& bar = Find<CaptionProgressBar>("progressBar");
             return !window_->RunInProgress() && !window_->Busy().IsBusy() && bar.value() == 0 &&
                    bar.text() == "Progress Bar" && !dialogs_.messages.isEmpty();
         });
@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(WindowRunTest, MasksEveryListedFileAndComesBackToRest) {
-    Form1& window = OpenWithOutputs();
+    MainWindow& window = OpenWithOutputs();
     const QStringList inputs{
         Input(QStringLiteral("letter.txt"),
               "Dear alice@example.com,\r\nbob@example.org wrote.\r\n"),
@@ -83,7 +83,7 @@ TEST_F(WindowRunTest, MasksEveryListedFileAndComesBackToRest) {
     window.FileList().AppendAll(PathsOf(inputs));
 
     std::vector<std::pair<int, QString>> progress;
-    auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+    auto& bar = Find<CaptionProgressBar>("progressBar");
     QObject::connect(&bar, &QProgressBar::valueChanged,
                      [&](int value) { progress.emplace_back(value, bar.text()); });
     bool restingWhenDoneShowed = false;
@@ -122,11 +122,11 @@ TEST_F(WindowRunTest, MasksEveryListedFileAndComesBackToRest) {
 }
 
 TEST_F(WindowRunTest, TheShortMaskBesideEachInput) {
-    Form1& window = OpenWithOutputs();
-    QTest::mouseClick(&Find<QRadioButton>("Option4"), Qt::LeftButton);
-    QTest::mouseClick(&Find<QRadioButton>("Option2"), Qt::LeftButton);
+    MainWindow& window = OpenWithOutputs();
+    QTest::mouseClick(&Find<QRadioButton>("shortMaskOption"), Qt::LeftButton);
+    QTest::mouseClick(&Find<QRadioButton>("sourceFolderOption"), Qt::LeftButton);
     // With the source folder chosen, the output folder box is never looked at.
-    Find<QLineEdit>("Text1").setText(QStringLiteral("/no/such/folder"));
+    Find<QLineEdit>("outputFolderEdit").setText(QStringLiteral("/no/such/folder"));
     const QString input = Input(QStringLiteral("a.txt"), "write to alice@example.com today");
     window.FileList().Append(PathFromText(input));
 
@@ -153,12 +153,12 @@ TEST_F(WindowRunTest, RefusalsShowTheirMessageAndLeaveThePointerAlone) {
     };
     for (const auto& c : cases) {
         dialogs_ = {};
-        Form1& window = Open();
+        MainWindow& window = Open();
         if (c.listed) {
             window.FileList().Append(
                 PathFromText(Input(QStringLiteral("a.txt"), "alice@example.com")));
         }
-        Find<QLineEdit>("Text1").setText(QString::fromLatin1(c.outputFolder));
+        Find<QLineEdit>("outputFolderEdit").setText(QString::fromLatin1(c.outputFolder));
         bool busyWhileShown = true;
         dialogs_.whileMessageShows = [&](const QString&) {
             busyWhileShown = window.Busy().IsBusy();
@@ -173,7 +173,7 @@ TEST_F(WindowRunTest, RefusalsShowTheirMessageAndLeaveThePointerAlone) {
 }
 
 TEST_F(WindowRunTest, AReportHoldsTheRunWhileBusyGuardsHold) {
-    Form1& window = OpenWithOutputs();
+    MainWindow& window = OpenWithOutputs();
     const QString missing = QDir::toNativeSeparators(inputs_.filePath(QStringLiteral("gone.txt")));
     const QString present = Input(QStringLiteral("here.txt"), "bob@example.org");
     window.FileList().AppendAll(PathsOf({missing, present}));
@@ -183,8 +183,8 @@ TEST_F(WindowRunTest, AReportHoldsTheRunWhileBusyGuardsHold) {
         busyWhileReported = window.Busy().IsBusy();
         // The run waits for OK: its next file is not written yet.
         EXPECT_FALSE(QFileInfo::exists(outputs_.filePath(QStringLiteral("here_Anonymized.txt"))));
-        ClickStart();                              // a second run does not start
-        Find<QPushButton>("PushButton6").click();  // nor is the list cleared while busy
+        ClickStart();                                  // a second run does not start
+        Find<QPushButton>("clearListButton").click();  // nor is the list cleared while busy
         EXPECT_EQ(window.FileList().Count(), 2);
     };
 
@@ -205,7 +205,7 @@ TEST_F(WindowRunTest, AReportHoldsTheRunWhileBusyGuardsHold) {
     EXPECT_EQ(OutputNames(), QStringList{"here_Anonymized.txt"});
 
     // At rest again, the list can be cleared.
-    Find<QPushButton>("PushButton6").click();
+    Find<QPushButton>("clearListButton").click();
     EXPECT_EQ(window.FileList().Count(), 0);
 }
 
@@ -221,7 +221,7 @@ QByteArray BusyText(int bytes) {
 }
 
 TEST_F(WindowRunTest, TheWindowAnswersThroughoutALongRun) {
-    Form1& window = OpenWithOutputs();
+    MainWindow& window = OpenWithOutputs();
     const QByteArray text = BusyText(4 << 20);
     QStringList inputs;
     for (int file = 0; file < 4; ++file) {
@@ -262,7 +262,7 @@ TEST_F(WindowRunTest, TheWindowAnswersThroughoutALongRun) {
 }
 
 TEST_F(WindowRunTest, ClosingDuringARunEndsItAtOnceLeavingNoPartialFile) {
-    Form1& window = OpenWithOutputs();
+    MainWindow& window = OpenWithOutputs();
     const QByteArray text = BusyText(16 << 20);
     QStringList inputs;
     for (int file = 0; file < 4; ++file) {
@@ -336,9 +336,9 @@ private:
 
 // One file no longer runs without a sign of life: the bar shows how far into it the run is.
 TEST_F(WindowRunTest, TheBarMovesInsideAFile) {
-    Form1& window = OpenWithOutputs();
+    MainWindow& window = OpenWithOutputs();
     window.FileList().Append(PathFromText(Input(QStringLiteral("big.txt"), BusyText(4 << 20))));
-    const auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+    const auto& bar = Find<CaptionProgressBar>("progressBar");
     HeldSecondPass hold;
     ClickStart();
     EXPECT_TRUE(WaitFor([&] { return bar.value() == 50; })) << bar.value();
@@ -350,11 +350,11 @@ TEST_F(WindowRunTest, TheBarMovesInsideAFile) {
 
 // However fast the chunks come, the bar changes at most ten times a second.
 TEST_F(WindowRunTest, TheBarChangesAtMostTenTimesASecond) {
-    Form1& window = OpenWithOutputs();
+    MainWindow& window = OpenWithOutputs();
     window.FileList().Append(PathFromText(Input(QStringLiteral("big.txt"), BusyText(48 << 20))));
     std::vector<qint64> changes;
     QElapsedTimer clock;
-    auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+    auto& bar = Find<CaptionProgressBar>("progressBar");
     QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) {
         if (value > 0) {
             changes.push_back(clock.elapsed());
@@ -373,11 +373,11 @@ TEST_F(WindowRunTest, TheBarChangesAtMostTenTimesASecond) {
 // Entries added during a run are not processed by it, but they count: the bar divides by the
 // list's count at each update.
 TEST_F(WindowRunTest, TheBarDividesByTheListsCountOfTheMoment) {
-    Form1& window = OpenWithOutputs();
+    MainWindow& window = OpenWithOutputs();
     const QStringList inputs{Input(QStringLiteral("one.txt"), "alice@example.com"),
                              Input(QStringLiteral("two.txt"), "bob@example.org")};
     window.FileList().AppendAll(PathsOf(inputs));
-    const auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+    const auto& bar = Find<CaptionProgressBar>("progressBar");
     HeldSecondPass hold;
     ClickStart();
     EXPECT_TRUE(WaitFor([&] { return bar.value() == 25; })) << bar.value();
@@ -393,8 +393,8 @@ TEST_F(WindowRunTest, TheBarDividesByTheListsCountOfTheMoment) {
 // Escape stops a run between chunks as closing would, wherever the focus is: no partial file,
 // earlier results kept, the bar at rest, and the window stays for the next run.
 TEST_F(WindowRunTest, EscapeStopsARunAndTheWindowStays) {
-    for (const char* focused : {"PushButton2", "Text1", "ListView1", "Option3"}) {
-        Form1& window = OpenWithOutputs();
+    for (const char* focused : {"startButton", "outputFolderEdit", "fileList", "fullMaskOption"}) {
+        MainWindow& window = OpenWithOutputs();
         QStringList inputs;
         for (int file = 0; file < 2; ++file) {
             inputs.append(Input(QStringLiteral("file%1.txt").arg(file), BusyText(1 << 20)));
@@ -414,7 +414,7 @@ TEST_F(WindowRunTest, EscapeStopsARunAndTheWindowStays) {
             control->setFocus();
             QTest::keyClick(control, Qt::Key_Escape);
         }
-        const auto& bar = Find<CaptionProgressBar>("ProgressBar1");
+        const auto& bar = Find<CaptionProgressBar>("progressBar");
         ASSERT_TRUE(WaitFor([&] {
             return !window.RunInProgress() && !window.Busy().IsBusy() && bar.value() == 0 &&
                    bar.text() == "Progress Bar";
@@ -442,7 +442,7 @@ TEST_F(WindowRunTest, EscapeStopsARunAndTheWindowStays) {
 
 // A name the file system gives as bytes that are not UTF-8 is opened and masked by those bytes.
 TEST_F(WindowRunTest, AFileWhoseNameIsNotUtf8IsMasked) {
-    Form1& window = OpenWithOutputs();
+    MainWindow& window = OpenWithOutputs();
     const std::string input = NativePath(PathFromText(inputs_.path())) + "/caf\xE9.txt";
     const std::string output =
         NativePath(PathFromText(outputs_.path())) + "/caf\xE9_Anonymized.txt";

@@ -96,8 +96,8 @@ void WindowTest::TearDown() {
     QCoreApplication::processEvents();
 }
 
-Form1& WindowTest::Open() {
-    window_ = std::make_unique<Form1>(dialogs_, settings_, appFolder_.path());
+MainWindow& WindowTest::Open() {
+    window_ = std::make_unique<MainWindow>(dialogs_, settings_, appFolder_.path());
     window_->StartUp();
     return *window_;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "app/settings_store.h"
 
 namespace veilmark::test {
@@ -68,7 +68,7 @@ protected:
     void TearDown() override;
 
     // Opens the window as the program does: constructed, then its start-up steps.
-    Form1& Open();
+    MainWindow& Open();
 
     template <class Control>
     Control& Find(const char* name) {
@@ -83,7 +83,7 @@ protected:
     QTemporaryDir appFolder_;
     FakeDialogs dialogs_;
     SettingsStore settings_;
-    std::unique_ptr<Form1> window_;
+    std::unique_ptr<MainWindow> window_;
 };
 
 }  // namespace veilmark::test

@@ -6,13 +6,13 @@
 #include "app/button_origins.h"
 #include "app/cursor_file.h"
 #include "app/folders.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "app/sample_files.h"
 #include "app/settings_store.h"
 #include "app/skin.h"
 #include "app/stored_boolean.h"
 #include "engine/error_report.h"
-#include "ui_form1.h"
+#include "ui_main_window.h"
 
 namespace veilmark {
 namespace {
@@ -35,7 +35,7 @@ QIcon ProgramIcon() {
 
 }  // namespace
 
-void Form1::StartUp() {
+void MainWindow::StartUp() {
     StepProcedure procedure(origin::kFormLoad, buttonReporter_);
     procedure.Step(100, [&] { ApplySkin(*this, appFolder_); });
 
@@ -57,48 +57,52 @@ void Form1::StartUp() {
         setWindowIcon(ProgramIcon());
         SetAppTitle();
     });
-    procedure.Step(132, [&] { ui_->ListView1->SetFileListModel(&list_); });
+    procedure.Step(132, [&] { ui_->fileList->SetFileListModel(&list_); });
     procedure.Step(
-        134, [&] { ui_->ListView1->header()->resizeSection(0, TwipsToPixels(kListColumnTwips)); });
+        134, [&] { ui_->fileList->header()->resizeSection(0, TwipsToPixels(kListColumnTwips)); });
 
     // Putting the text into the box writes it back, so a first start stores the desktop folder.
     procedure.Step(136, [&] {
-        ui_->Text1->setText(settings_.Get(QStringLiteral("Output Folder"), DefaultOutputFolder()));
+        ui_->outputFolderEdit->setText(
+            settings_.Get(QStringLiteral("Output Folder"), DefaultOutputFolder()));
     });
 
     // Both keys of a pair are read before either option is set: selecting the first writes the
     // whole pair, which would otherwise overwrite the second key before it is read.
-    const QString storedOption1 = settings_.Get(QStringLiteral("Option1"), QStringLiteral("1"));
-    const QString storedOption2 = settings_.Get(QStringLiteral("Option2"), QStringLiteral("0"));
+    const QString storedChosenFolder =
+        settings_.Get(QStringLiteral("Option1"), QStringLiteral("1"));
+    const QString storedSourceFolder =
+        settings_.Get(QStringLiteral("Option2"), QStringLiteral("0"));
     procedure.Step(138, [&] {
-        SetOptionFromStore(*ui_->Option1, QStringLiteral("Option1"), storedOption1,
-                           &Form1::OnOutputOptionClicked);
+        SetOptionFromStore(*ui_->chosenFolderOption, QStringLiteral("Option1"), storedChosenFolder,
+                           &MainWindow::OnOutputOptionClicked);
     });
     procedure.Step(140, [&] {
-        SetOptionFromStore(*ui_->Option2, QStringLiteral("Option2"), storedOption2,
-                           &Form1::OnOutputOptionClicked);
+        SetOptionFromStore(*ui_->sourceFolderOption, QStringLiteral("Option2"), storedSourceFolder,
+                           &MainWindow::OnOutputOptionClicked);
     });
     bool chosenFolder = true;
-    procedure.Step(142, [&] { chosenFolder = ui_->Option1->isChecked(); });
-    procedure.Step(chosenFolder ? 144 : 146, [&] { ui_->Frame2->setEnabled(chosenFolder); });
+    procedure.Step(142, [&] { chosenFolder = ui_->chosenFolderOption->isChecked(); });
+    procedure.Step(chosenFolder ? 144 : 146,
+                   [&] { ui_->outputFolderFrame->setEnabled(chosenFolder); });
 
-    const QString storedOption3 = settings_.Get(QStringLiteral("Option3"), QStringLiteral("1"));
-    const QString storedOption4 = settings_.Get(QStringLiteral("Option4"), QStringLiteral("0"));
+    const QString storedFullMask = settings_.Get(QStringLiteral("Option3"), QStringLiteral("1"));
+    const QString storedShortMask = settings_.Get(QStringLiteral("Option4"), QStringLiteral("0"));
     procedure.Step(148, [&] {
-        SetOptionFromStore(*ui_->Option3, QStringLiteral("Option3"), storedOption3,
-                           &Form1::OnMaskOptionClicked);
+        SetOptionFromStore(*ui_->fullMaskOption, QStringLiteral("Option3"), storedFullMask,
+                           &MainWindow::OnMaskOptionClicked);
     });
     procedure.Step(150, [&] {
-        SetOptionFromStore(*ui_->Option4, QStringLiteral("Option4"), storedOption4,
-                           &Form1::OnMaskOptionClicked);
+        SetOptionFromStore(*ui_->shortMaskOption, QStringLiteral("Option4"), storedShortMask,
+                           &MainWindow::OnMaskOptionClicked);
     });
 }
 
 // Selecting an option runs its click handling, as a click would. A stored "False" selects
 // nothing: the pair's other key decides, and a pair stored as two "False" keeps the design's
 // choice rather than leave the run without one.
-void Form1::SetOptionFromStore(QRadioButton& option, const QString& key, const QString& stored,
-                               void (Form1::*clickHandling)()) {
+void MainWindow::SetOptionFromStore(QRadioButton& option, const QString& key, const QString& stored,
+                                    void (MainWindow::*clickHandling)()) {
     if (ParseStoredBoolean(key, stored)) {
         option.setChecked(true);
         (this->*clickHandling)();

@@ -1,4 +1,4 @@
-#include "app/form1.h"
+#include "app/main_window.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -19,7 +19,7 @@
 #include "app/stored_boolean.h"
 #include "app/window_run.h"
 #include "engine/error_report.h"
-#include "ui_form1.h"
+#include "ui_main_window.h"
 
 namespace veilmark {
 namespace {
@@ -45,26 +45,28 @@ private:
 
 }  // namespace
 
-Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const QString& appFolder, QWidget* parent)
+MainWindow::MainWindow(Dialogs& dialogs, SettingsStore& settings, const QString& appFolder,
+                       QWidget* parent)
     : QWidget(parent),
       dialogs_(dialogs),
       settings_(settings),
       appFolder_(appFolder),
-      ui_(std::make_unique<Ui::Form1>()),
+      ui_(std::make_unique<Ui::MainWindow>()),
       pointer_(*this),
       buttonReporter_(calls_, dialogs_, ReportTitle::ApplicationError),
       scanReporter_(calls_, dialogs_, ReportTitle::ApplicationTitle) {
     ui_->setupUi(this);
-    ui_->Option3->setText(MaskOptionCaption(MaskMode::FullMask));
-    ui_->Option4->setText(MaskOptionCaption(MaskMode::ShortMask));
+    ui_->fullMaskOption->setText(MaskOptionCaption(MaskMode::FullMask));
+    ui_->shortMaskOption->setText(MaskOptionCaption(MaskMode::ShortMask));
 
-    for (QWidget* button : {ui_->PushButton1, ui_->PushButton2, ui_->PushButton3, ui_->PushButton4,
-                            ui_->PushButton5, ui_->PushButton6, ui_->PushButton7}) {
+    for (QWidget* button :
+         {ui_->addFilesButton, ui_->startButton, ui_->pickOutputFolderButton, ui_->addFolderButton,
+          ui_->featureRequestButton, ui_->clearListButton, ui_->loadSamplesButton}) {
         pointer_.AddPushButton(*button);
     }
-    pointer_.AddOwnPointer(*ui_->Text1);
+    pointer_.AddOwnPointer(*ui_->outputFolderEdit);
 
-    FileListView& listView = *ui_->ListView1;
+    FileListView& listView = *ui_->fileList;
     listView.SetBusyCheck([this] { return pointer_.IsBusy(); });
     // The list looks for its pointer beside the executable; an installed program keeps it in the
     // data folder.
@@ -75,7 +77,7 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const QString& appFolder
     listView.viewport()->installEventFilter(toolTip);
     listView.header()->viewport()->installEventFilter(toolTip);
 
-    run_ = std::make_unique<WindowRun>(calls_, dialogs_, pointer_, *ui_->ProgressBar1, runOptions_,
+    run_ = std::make_unique<WindowRun>(calls_, dialogs_, pointer_, *ui_->progressBar, runOptions_,
                                        [this] { return list_.Count(); });
     filling_ = std::make_unique<ListFilling>(list_, dialogs_, settings_, pointer_, buttonReporter_,
                                              scanReporter_, appFolder_);
@@ -83,64 +85,69 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const QString& appFolder
     SetUpKeyboard();
 }
 
-Form1::~Form1() {
+MainWindow::~MainWindow() {
     ShutDown();
 }
 
-void Form1::ConnectControls() {
-    connect(ui_->PushButton1, &QPushButton::clicked, filling_.get(), &ListFilling::AddFiles);
-    connect(ui_->PushButton2, &QPushButton::clicked, this, &Form1::StartAnonymizing);
-    connect(ui_->PushButton3, &QPushButton::clicked, this, &Form1::PickOutputFolder);
-    connect(ui_->PushButton4, &QPushButton::clicked, filling_.get(), &ListFilling::AddFolder);
-    connect(ui_->PushButton5, &QPushButton::clicked, this, &Form1::RequestFeatures);
-    connect(ui_->PushButton6, &QPushButton::clicked, this, &Form1::ClearList);
-    connect(ui_->PushButton7, &QPushButton::clicked, filling_.get(), &ListFilling::LoadSamples);
-    connect(ui_->ListView1, &FileListView::PathsDropped, filling_.get(), &ListFilling::Drop);
+void MainWindow::ConnectControls() {
+    connect(ui_->addFilesButton, &QPushButton::clicked, filling_.get(), &ListFilling::AddFiles);
+    connect(ui_->startButton, &QPushButton::clicked, this, &MainWindow::StartAnonymizing);
+    connect(ui_->pickOutputFolderButton, &QPushButton::clicked, this,
+            &MainWindow::PickOutputFolder);
+    connect(ui_->addFolderButton, &QPushButton::clicked, filling_.get(), &ListFilling::AddFolder);
+    connect(ui_->featureRequestButton, &QPushButton::clicked, this, &MainWindow::RequestFeatures);
+    connect(ui_->clearListButton, &QPushButton::clicked, this, &MainWindow::ClearList);
+    connect(ui_->loadSamplesButton, &QPushButton::clicked, filling_.get(),
+            &ListFilling::LoadSamples);
+    connect(ui_->fileList, &FileListView::PathsDropped, filling_.get(), &ListFilling::Drop);
 
     // Clicks (and the arrow keys, which click) write the settings; the run follows every change
     // of the buttons, whoever makes it.
-    connect(ui_->Option1, &QRadioButton::clicked, this, &Form1::OnOutputOptionClicked);
-    connect(ui_->Option2, &QRadioButton::clicked, this, &Form1::OnOutputOptionClicked);
-    connect(ui_->Option3, &QRadioButton::clicked, this, &Form1::OnMaskOptionClicked);
-    connect(ui_->Option4, &QRadioButton::clicked, this, &Form1::OnMaskOptionClicked);
-    connect(ui_->Option2, &QRadioButton::toggled, this, [this](bool sourceFolder) {
+    connect(ui_->chosenFolderOption, &QRadioButton::clicked, this,
+            &MainWindow::OnOutputOptionClicked);
+    connect(ui_->sourceFolderOption, &QRadioButton::clicked, this,
+            &MainWindow::OnOutputOptionClicked);
+    connect(ui_->fullMaskOption, &QRadioButton::clicked, this, &MainWindow::OnMaskOptionClicked);
+    connect(ui_->shortMaskOption, &QRadioButton::clicked, this, &MainWindow::OnMaskOptionClicked);
+    connect(ui_->sourceFolderOption, &QRadioButton::toggled, this, [this](bool sourceFolder) {
         runOptions_.SetOutput(sourceFolder ? OutputMode::SourceFolder : OutputMode::ChosenFolder);
     });
-    connect(ui_->Option4, &QRadioButton::toggled, this, [this](bool shortMask) {
+    connect(ui_->shortMaskOption, &QRadioButton::toggled, this, [this](bool shortMask) {
         runOptions_.SetMask(shortMask ? MaskMode::ShortMask : MaskMode::FullMask);
     });
-    connect(ui_->Text1, &QLineEdit::textChanged, this, &Form1::OnOutputFolderChanged);
+    connect(ui_->outputFolderEdit, &QLineEdit::textChanged, this,
+            &MainWindow::OnOutputFolderChanged);
 }
 
-void Form1::SetUpKeyboard() {
+void MainWindow::SetUpKeyboard() {
     for (QPushButton* button :
-         {ui_->PushButton1, ui_->PushButton2, ui_->PushButton3, ui_->PushButton4, ui_->PushButton5,
-          ui_->PushButton6, ui_->PushButton7}) {
+         {ui_->addFilesButton, ui_->startButton, ui_->pickOutputFolderButton, ui_->addFolderButton,
+          ui_->featureRequestButton, ui_->clearListButton, ui_->loadSamplesButton}) {
         LetReturnPressButton(*button);
     }
-    TabToSelectedOption(*ui_->Option3, *ui_->Option4);
-    TabToSelectedOption(*ui_->Option1, *ui_->Option2);
+    TabToSelectedOption(*ui_->fullMaskOption, *ui_->shortMaskOption);
+    TabToSelectedOption(*ui_->chosenFolderOption, *ui_->sourceFolderOption);
 }
 
-bool Form1::RunInProgress() const {
+bool MainWindow::RunInProgress() const {
     return run_->InProgress();
 }
 
-void Form1::ShutDown() {
+void MainWindow::ShutDown() {
     // Released first: a worker waiting for a box could not otherwise see the stop request.
     calls_.Close();
     run_->Stop();
     filling_->Stop();
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     ShutDown();
     event->accept();
 }
 
 // Escape stops a run as closing the window would, and the window stays. The controls leave
 // Escape to the window, so it works wherever the focus is.
-void Form1::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && run_->InProgress()) {
         run_->Stop();
         event->accept();
@@ -149,23 +156,23 @@ void Form1::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void Form1::OnOutputOptionClicked() {
-    settings_.Save(QStringLiteral("Option1"), BooleanText(ui_->Option1->isChecked()));
-    settings_.Save(QStringLiteral("Option2"), BooleanText(ui_->Option2->isChecked()));
-    ui_->Frame2->setEnabled(ui_->Option1->isChecked());
+void MainWindow::OnOutputOptionClicked() {
+    settings_.Save(QStringLiteral("Option1"), BooleanText(ui_->chosenFolderOption->isChecked()));
+    settings_.Save(QStringLiteral("Option2"), BooleanText(ui_->sourceFolderOption->isChecked()));
+    ui_->outputFolderFrame->setEnabled(ui_->chosenFolderOption->isChecked());
 }
 
-void Form1::OnMaskOptionClicked() {
-    settings_.Save(QStringLiteral("Option3"), BooleanText(ui_->Option3->isChecked()));
-    settings_.Save(QStringLiteral("Option4"), BooleanText(ui_->Option4->isChecked()));
+void MainWindow::OnMaskOptionClicked() {
+    settings_.Save(QStringLiteral("Option3"), BooleanText(ui_->fullMaskOption->isChecked()));
+    settings_.Save(QStringLiteral("Option4"), BooleanText(ui_->shortMaskOption->isChecked()));
 }
 
-void Form1::OnOutputFolderChanged(const QString& text) {
+void MainWindow::OnOutputFolderChanged(const QString& text) {
     settings_.Save(QStringLiteral("Output Folder"), text);
     runOptions_.SetOutputFolder(NativePath(PathFromText(text)));
 }
 
-void Form1::PickOutputFolder() {
+void MainWindow::PickOutputFolder() {
     StepProcedure procedure(origin::kPickOutputFolder, buttonReporter_);
     QString folder;
     procedure.Step(100, [&] {
@@ -179,10 +186,10 @@ void Form1::PickOutputFolder() {
     bool endsInSeparator = false;
     procedure.Step(106, [&] { endsInSeparator = OutputFolderText(folder) == folder; });
     procedure.Step(endsInSeparator ? 110 : 108,
-                   [&] { ui_->Text1->setText(OutputFolderText(folder)); });
+                   [&] { ui_->outputFolderEdit->setText(OutputFolderText(folder)); });
 }
 
-void Form1::RequestFeatures() {
+void MainWindow::RequestFeatures() {
     StepProcedure procedure(origin::kFeatureRequest, buttonReporter_);
     procedure.Step(100, [&] {
         dialogs_.Message(
@@ -192,7 +199,7 @@ void Form1::RequestFeatures() {
     });
 }
 
-void Form1::ClearList() {
+void MainWindow::ClearList() {
     StepProcedure procedure(origin::kClearList, buttonReporter_);
     procedure.Step(100, [&] {
         if (!pointer_.IsBusy()) {
@@ -201,7 +208,7 @@ void Form1::ClearList() {
     });
 }
 
-void Form1::StartAnonymizing() {
+void MainWindow::StartAnonymizing() {
     run_->Start(list_.Paths());
 }
 

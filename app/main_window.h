@@ -15,7 +15,7 @@ class QKeyEvent;
 class QRadioButton;
 
 namespace Ui {
-class Form1;
+class MainWindow;
 }
 
 namespace veilmark {
@@ -28,12 +28,12 @@ class WindowRun;
 // The main window: the list of files, the buttons that fill it and start a run, the two pairs
 // of options and the output folder. Slots stay thin; the work lives in ListFilling, WindowRun
 // and the core.
-class Form1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    Form1(Dialogs& dialogs, SettingsStore& settings, const QString& appFolder,
-          QWidget* parent = nullptr);
-    ~Form1() override;
+    MainWindow(Dialogs& dialogs, SettingsStore& settings, const QString& appFolder,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The numbered start-up steps (skin, pointer, sample record, captions, the list's column,
     // the options and the output folder from the settings); run once before the window shows.
@@ -56,7 +56,7 @@ private:
     void ConnectControls();
     void SetUpKeyboard();
     void SetOptionFromStore(QRadioButton& option, const QString& key, const QString& stored,
-                            void (Form1::*clickHandling)());
+                            void (MainWindow::*clickHandling)());
     void OnOutputOptionClicked();
     void OnMaskOptionClicked();
     void OnOutputFolderChanged(const QString& text);
@@ -68,7 +68,7 @@ private:
     Dialogs& dialogs_;
     SettingsStore& settings_;
     QString appFolder_;
-    std::unique_ptr<Ui::Form1> ui_;
+    std::unique_ptr<Ui::MainWindow> ui_;
     FileListModel list_;
     WindowThreadCalls calls_;
     WindowPointer pointer_;
