@@ -4,7 +4,7 @@
 
 namespace veilmark {
 
-std::string AnonEmail(std::string_view address, bool shortMask, Reporter& reporter) {
+std::string AnonEmail(std::string_view address, MaskMode mode, Reporter& reporter) {
     StepProcedure procedure(origin::kMasker, reporter);
     std::string_view local;
     std::string_view domain;
@@ -27,7 +27,7 @@ std::string AnonEmail(std::string_view address, bool shortMask, Reporter& report
             restOfDomain = domain.substr(firstLabel.size() + 1);
         }
     });
-    if (shortMask) {
+    if (mode == MaskMode::ShortMask) {
         procedure.Step(120, [&] {
             masked = local.substr(0, 1);
             masked.append(local.empty() ? 0 : local.size() - 1, '.');

@@ -10,14 +10,9 @@ namespace veilmark {
 enum class MaskMode { FullMask, ShortMask };
 
 // The masked form of an address that passed the address pattern; same length as the address.
-// shortMask: keep the first character and the domain, dots for the rest of the local part.
-// Otherwise: "x" for the local part and the domain's first label, the rest of the domain kept.
-std::string AnonEmail(std::string_view address, bool shortMask,
+// ShortMask: keep the first character and the domain, dots for the rest of the local part.
+// FullMask: "x" for the local part and the domain's first label, the rest of the domain kept.
+std::string AnonEmail(std::string_view address, MaskMode mode,
                       Reporter& reporter = DiscardReports());
-
-inline std::string AnonEmail(std::string_view address, MaskMode mode,
-                             Reporter& reporter = DiscardReports()) {
-    return AnonEmail(address, mode == MaskMode::ShortMask, reporter);
-}
 
 }  // namespace veilmark

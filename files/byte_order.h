@@ -9,9 +9,8 @@ namespace veilmark {
 
 // True when the format's units are stored in the other byte order than this machine's.
 constexpr bool NeedsByteSwap(TextFormat format) {
-    const bool bigEndianFile =
-        format == TextFormat::UnicodeBigEndian || format == TextFormat::Utf32BigEndian;
-    const bool littleEndianFile = format == TextFormat::Unicode || format == TextFormat::Utf32;
+    const bool bigEndianFile = format == TextFormat::Utf16Be || format == TextFormat::Utf32Be;
+    const bool littleEndianFile = format == TextFormat::Utf16Le || format == TextFormat::Utf32Le;
     if constexpr (std::endian::native == std::endian::little) {
         return bigEndianFile;
     } else {

@@ -90,7 +90,7 @@ std::vector<std::string> CollectFolderFiles(const std::string& root, std::string
     StepProcedure& listing = caller ? *caller : procedure;
     const int listingStep = listingReport != nullptr ? listingReport->step : 140;
     std::vector<std::string> folders{root + kSeparator};
-    GetSubDirectories2016(folders, true, reporter, stop, onDenied);
+    SubfoldersLevelByLevel(folders, true, reporter, stop, onDenied);
     std::vector<std::string> files;
     for (const std::string& folder : folders) {
         if (Stopped(stop)) {

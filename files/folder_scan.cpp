@@ -105,8 +105,8 @@ std::optional<Subfolder> ExamineSubfolder(const std::string& path, const FolderE
 
 }  // namespace
 
-void GetSubDirectories2016(std::vector<std::string>& folders, bool deep, Reporter& reporter,
-                           const std::atomic<bool>* stop, const DeniedFolderListener* onDenied) {
+void SubfoldersLevelByLevel(std::vector<std::string>& folders, bool deep, Reporter& reporter,
+                            const std::atomic<bool>* stop, const DeniedFolderListener* onDenied) {
     StepProcedure procedure(origin::kFolderScan, reporter);
     // Folders that turn out unreadable or gone are dropped at the end, so that the indexes of
     // the level being walked stay valid meanwhile.

@@ -31,9 +31,9 @@ void TellDenied(const DeniedFolderListener* onDenied, const std::string& folder,
 // below its items, as far as deep allows. Inaccessible or vanished folders drop out silently;
 // other failures are reported with the folder scan's origin text. No folder is entered twice.
 // stop, when set, ends the walk early; onDenied, when set, hears of the folders denied to it.
-void GetSubDirectories2016(std::vector<std::string>& folders, bool deep, Reporter& reporter,
-                           const std::atomic<bool>* stop = nullptr,
-                           const DeniedFolderListener* onDenied = nullptr);
+void SubfoldersLevelByLevel(std::vector<std::string>& folders, bool deep, Reporter& reporter,
+                            const std::atomic<bool>* stop = nullptr,
+                            const DeniedFolderListener* onDenied = nullptr);
 
 // The names of the folder's regular files that match the pattern ("*" and "?" as Windows users
 // expect, ASCII letter case ignored, "*.*" matches every name), hidden files included, sorted.

@@ -18,11 +18,11 @@ struct MarkRow {
 // Tried in this order; the first row whose mark the file begins with decides. The 32-bit marks
 // come first because FF FE 00 00 also begins with the 16-bit mark FF FE.
 constexpr std::array kMarkRows{
-    MarkRow{"\xFF\xFE\x00\x00"sv, TextFormat::Utf32},
-    MarkRow{"\x00\x00\xFE\xFF"sv, TextFormat::Utf32BigEndian},
+    MarkRow{"\xFF\xFE\x00\x00"sv, TextFormat::Utf32Le},
+    MarkRow{"\x00\x00\xFE\xFF"sv, TextFormat::Utf32Be},
     MarkRow{"\xEF\xBB\xBF"sv, TextFormat::Utf8},
-    MarkRow{"\xFF\xFE"sv, TextFormat::Unicode},
-    MarkRow{"\xFE\xFF"sv, TextFormat::UnicodeBigEndian},
+    MarkRow{"\xFF\xFE"sv, TextFormat::Utf16Le},
+    MarkRow{"\xFE\xFF"sv, TextFormat::Utf16Be},
 };
 
 }  // namespace
@@ -32,11 +32,11 @@ std::size_t UnitWidth(TextFormat format) {
         case TextFormat::Ansi:
         case TextFormat::Utf8:
             return 1;
-        case TextFormat::Unicode:
-        case TextFormat::UnicodeBigEndian:
+        case TextFormat::Utf16Le:
+        case TextFormat::Utf16Be:
             return 2;
-        case TextFormat::Utf32:
-        case TextFormat::Utf32BigEndian:
+        case TextFormat::Utf32Le:
+        case TextFormat::Utf32Be:
             return 4;
     }
     return 1;

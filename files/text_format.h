@@ -8,12 +8,12 @@ namespace veilmark {
 
 // A text file's format, from its leading bytes. Each format is written back as it was read.
 enum class TextFormat {
-    Ansi,              // no mark: bytes, Windows-1252 where they must be decoded
-    Utf8,              // EF BB BF, then bytes
-    Unicode,           // FF FE, then 16-bit little-endian units
-    UnicodeBigEndian,  // FE FF, then 16-bit big-endian units
-    Utf32,             // FF FE 00 00, then 32-bit little-endian units
-    Utf32BigEndian,    // 00 00 FE FF, then 32-bit big-endian units
+    Ansi,     // no mark: bytes, Windows-1252 where they must be decoded
+    Utf8,     // EF BB BF, then bytes
+    Utf16Le,  // FF FE, then 16-bit little-endian units
+    Utf16Be,  // FE FF, then 16-bit big-endian units
+    Utf32Le,  // FF FE 00 00, then 32-bit little-endian units
+    Utf32Be,  // 00 00 FE FF, then 32-bit big-endian units
 };
 
 // Bytes per code unit: 1, 2 or 4.

@@ -172,21 +172,21 @@ void BM_Copy(benchmark::State& state, TextFormat format) {
 }
 
 BENCHMARK_CAPTURE(BM_Read, ansi, TextFormat::Ansi)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Read, utf16_le, TextFormat::Unicode)
+BENCHMARK_CAPTURE(BM_Read, utf16_le, TextFormat::Utf16Le)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Read, utf16_be, TextFormat::UnicodeBigEndian)
+BENCHMARK_CAPTURE(BM_Read, utf16_be, TextFormat::Utf16Be)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Read, utf32_be, TextFormat::Utf32BigEndian)
+BENCHMARK_CAPTURE(BM_Read, utf32_be, TextFormat::Utf32Be)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Write, ansi, TextFormat::Ansi)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Write, utf16_be, TextFormat::UnicodeBigEndian)
+BENCHMARK_CAPTURE(BM_Write, utf16_be, TextFormat::Utf16Be)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Copy, ansi, TextFormat::Ansi)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Copy, utf16_be, TextFormat::UnicodeBigEndian)
+BENCHMARK_CAPTURE(BM_Copy, utf16_be, TextFormat::Utf16Be)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

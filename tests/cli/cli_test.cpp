@@ -297,8 +297,8 @@ TEST_P(StandardInputTest, FiltersInTheInputsFormatAndLeavesNoSpool) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StandardInputTest,
-                         ::testing::Values(TextFormat::Ansi, TextFormat::Utf8, TextFormat::Unicode,
-                                           TextFormat::UnicodeBigEndian, TextFormat::Utf32),
+                         ::testing::Values(TextFormat::Ansi, TextFormat::Utf8, TextFormat::Utf16Le,
+                                           TextFormat::Utf16Be, TextFormat::Utf32Le),
                          [](const auto& info) { return std::string(FormatName(info.param)); });
 
 TEST(CliTest, StandardInputWithTheShortMask) {

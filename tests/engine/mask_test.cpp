@@ -37,8 +37,6 @@ const MaskCase kMaskCases[] = {
 
 TEST(AnonEmail, MasksAsDocumentedForNamedCases) {
     for (const MaskCase& c : kMaskCases) {
-        EXPECT_EQ(AnonEmail(c.address, false), c.full) << c.name;
-        EXPECT_EQ(AnonEmail(c.address, true), c.shortMask) << c.name;
         EXPECT_EQ(AnonEmail(c.address, MaskMode::FullMask), c.full) << c.name;
         EXPECT_EQ(AnonEmail(c.address, MaskMode::ShortMask), c.shortMask) << c.name;
         EXPECT_EQ(reference::AnonEmail(c.address, false), c.full) << "reference: " << c.name;
@@ -48,8 +46,8 @@ TEST(AnonEmail, MasksAsDocumentedForNamedCases) {
 
 TEST(AnonEmail, ReportsNothingForAnAddress) {
     CollectingReporter reporter;
-    AnonEmail("john@mails.com", true, reporter);
-    AnonEmail("john@mails.com", false, reporter);
+    AnonEmail("john@mails.com", MaskMode::ShortMask, reporter);
+    AnonEmail("john@mails.com", MaskMode::FullMask, reporter);
     EXPECT_TRUE(reporter.reports.empty());
 }
 
@@ -60,7 +58,9 @@ void CheckMaskInPlace(const std::string& address) {
     for (bool shortMask : {false, true}) {
         std::basic_string<Unit> masked(address.size(), Unit{'?'});
         detail::WriteMask(masked.data(), std::string_view(address), shortMask);
-        ASSERT_EQ(masked, samples::Widen<Unit>(AnonEmail(address, shortMask))) << address;
+        ASSERT_EQ(masked, samples::Widen<Unit>(AnonEmail(
+                              address, shortMask ? MaskMode::ShortMask : MaskMode::FullMask)))
+            << address;
     }
 }
 

@@ -61,7 +61,7 @@ protected:
 TEST_F(FolderTree, WalksInLevelOrderOnceThroughEveryFolder) {
     Paths folders{Root()};
     CollectingReporter reporter;
-    GetSubDirectories2016(folders, true, reporter);
+    SubfoldersLevelByLevel(folders, true, reporter);
     EXPECT_EQ(folders,
               (Paths{Root(), Root() + ".hid/", Root() + "folder.txt/", Root() + "sub1/",
                      Root() + "Sub2/", Root() + kUnicodeFolder + "/", Root() + "sub1/deep/"}));
@@ -70,7 +70,7 @@ TEST_F(FolderTree, WalksInLevelOrderOnceThroughEveryFolder) {
 
 TEST_F(FolderTree, ShallowWalkTakesTheChildrenOnly) {
     Paths folders{Root()};
-    GetSubDirectories2016(folders, false, DiscardReports());
+    SubfoldersLevelByLevel(folders, false, DiscardReports());
     EXPECT_EQ(folders, (Paths{Root(), Root() + ".hid/", Root() + "folder.txt/", Root() + "sub1/",
                               Root() + "Sub2/", Root() + kUnicodeFolder + "/"}));
 }
@@ -78,7 +78,7 @@ TEST_F(FolderTree, ShallowWalkTakesTheChildrenOnly) {
 TEST_F(FolderTree, VanishedStartFoldersDropOutSilently) {
     Paths folders{temp / "gone/", Root() + "sub1/", temp / "a.txt/"};
     CollectingReporter reporter;
-    GetSubDirectories2016(folders, true, reporter);
+    SubfoldersLevelByLevel(folders, true, reporter);
     EXPECT_EQ(folders, (Paths{Root() + "sub1/", Root() + "sub1/alias/", Root() + "sub1/deep/"}));
     EXPECT_TRUE(reporter.reports.empty());
 }
@@ -87,7 +87,7 @@ TEST_F(FolderTree, UnreadableFoldersDropOutSilently) {
     const DeniedPaths locked({temp / "sub1", temp / "Sub2"});
     Paths folders{Root()};
     CollectingReporter reporter;
-    GetSubDirectories2016(folders, true, reporter);
+    SubfoldersLevelByLevel(folders, true, reporter);
     EXPECT_EQ(folders, (Paths{Root(), Root() + ".hid/", Root() + "folder.txt/",
                               Root() + kUnicodeFolder + "/"}));
     EXPECT_TRUE(reporter.reports.empty());
@@ -96,7 +96,7 @@ TEST_F(FolderTree, UnreadableFoldersDropOutSilently) {
 TEST_F(FolderTree, StopEndsTheWalk) {
     std::atomic<bool> stop{true};
     Paths folders{Root()};
-    GetSubDirectories2016(folders, true, DiscardReports(), &stop);
+    SubfoldersLevelByLevel(folders, true, DiscardReports(), &stop);
     EXPECT_EQ(folders, Paths{Root()});
     EXPECT_TRUE(CollectFolderFiles(temp.Path(), "*.*", DiscardReports(), &stop).empty());
 }
@@ -205,12 +205,12 @@ private:
     std::vector<int> fds_;
 };
 
-TEST(GetSubDirectories2016, AFolderBeyondThePathLimitIsReportedOnceAndKept) {
+TEST(SubfoldersLevelByLevel, AFolderBeyondThePathLimitIsReportedOnceAndKept) {
     TempFolder temp;
     TooDeepChain chain(temp.Path());
     Paths folders{temp.Path() + "/"};
     CollectingReporter reporter;
-    GetSubDirectories2016(folders, true, reporter);
+    SubfoldersLevelByLevel(folders, true, reporter);
     ASSERT_EQ(reporter.reports.size(), 1u);
     EXPECT_EQ(reporter.reports[0].origin, origin::kFolderScan);
     EXPECT_EQ(reporter.reports[0].step, 120);

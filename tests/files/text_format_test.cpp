@@ -26,21 +26,21 @@ struct MarkCase {
 const MarkCase kMarkCases[] = {
     {"empty", ""s, TextFormat::Ansi},
     {"plain text", "abc"s, TextFormat::Ansi},
-    {"utf32 le mark", "\xFF\xFE\0\0"s, TextFormat::Utf32},
-    {"utf32 le text", "\xFF\xFE\0\0a\0\0\0"s, TextFormat::Utf32},
-    {"utf32 be mark", "\0\0\xFE\xFF"s, TextFormat::Utf32BigEndian},
+    {"utf32 le mark", "\xFF\xFE\0\0"s, TextFormat::Utf32Le},
+    {"utf32 le text", "\xFF\xFE\0\0a\0\0\0"s, TextFormat::Utf32Le},
+    {"utf32 be mark", "\0\0\xFE\xFF"s, TextFormat::Utf32Be},
     {"utf32 be cut short", "\0\0\xFE"s, TextFormat::Ansi},
     {"utf8 mark", "\xEF\xBB\xBF"s, TextFormat::Utf8},
     {"utf8 text", "\xEF\xBB\xBFhi"s, TextFormat::Utf8},
     {"utf8 cut short", "\xEF\xBB"s, TextFormat::Ansi},
-    {"utf16 le mark", "\xFF\xFE"s, TextFormat::Unicode},
-    {"utf16 le mark, one zero", "\xFF\xFE\0"s, TextFormat::Unicode},
+    {"utf16 le mark", "\xFF\xFE"s, TextFormat::Utf16Le},
+    {"utf16 le mark, one zero", "\xFF\xFE\0"s, TextFormat::Utf16Le},
     {"utf16 le text",
      "\xFF\xFE"
      "a\0"s,
-     TextFormat::Unicode},
-    {"utf16 be mark", "\xFE\xFF"s, TextFormat::UnicodeBigEndian},
-    {"utf16 be text", "\xFE\xFF\0a"s, TextFormat::UnicodeBigEndian},
+     TextFormat::Utf16Le},
+    {"utf16 be mark", "\xFE\xFF"s, TextFormat::Utf16Be},
+    {"utf16 be text", "\xFE\xFF\0a"s, TextFormat::Utf16Be},
     {"lone FF", "\xFF"s, TextFormat::Ansi},
     {"marks reversed", "\xBF\xBB\xEF"s, TextFormat::Ansi},
     {"mark later in file", "a\xFF\xFE"s, TextFormat::Ansi},
@@ -61,16 +61,16 @@ TEST(TextFormat, DetectEncodingReadsTheFilesMark) {
 }
 
 TEST(TextFormat, MarkBytesBeginFilesOfTheirOwnFormat) {
-    for (TextFormat format : {TextFormat::Utf8, TextFormat::Unicode, TextFormat::UnicodeBigEndian,
-                              TextFormat::Utf32, TextFormat::Utf32BigEndian}) {
+    for (TextFormat format : {TextFormat::Utf8, TextFormat::Utf16Le, TextFormat::Utf16Be,
+                              TextFormat::Utf32Le, TextFormat::Utf32Be}) {
         EXPECT_EQ(FormatFromLeadingBytes(MarkBytes(format)), format);
         EXPECT_EQ(MarkBytes(format).size() % UnitWidth(format), 0u);
     }
     EXPECT_EQ(MarkBytes(TextFormat::Ansi), "");
     EXPECT_EQ(UnitWidth(TextFormat::Ansi), 1u);
     EXPECT_EQ(UnitWidth(TextFormat::Utf8), 1u);
-    EXPECT_EQ(UnitWidth(TextFormat::UnicodeBigEndian), 2u);
-    EXPECT_EQ(UnitWidth(TextFormat::Utf32BigEndian), 4u);
+    EXPECT_EQ(UnitWidth(TextFormat::Utf16Be), 2u);
+    EXPECT_EQ(UnitWidth(TextFormat::Utf32Be), 4u);
 }
 
 void ExpectSystemError(const std::string& path, std::errc expected, const std::string& words) {

@@ -49,34 +49,34 @@ std::vector<Fixture> Fixtures() {
         {"utf8", "\xEF\xBB\xBF\xD0\x90\xD0\xB1 x@y.com\r\n"s, TextFormat::Utf8},
         {"utf8 invalid after mark", "\xEF\xBB\xBF\xC3\x28\xFF\xFE\xED\xA0\x80 a@b.c \x80"s,
          TextFormat::Utf8},
-        {"utf16 le mark only", "\xFF\xFE"s, TextFormat::Unicode},
+        {"utf16 le mark only", "\xFF\xFE"s, TextFormat::Utf16Le},
         {"utf16 le",
          "\xFF\xFE"
          "a\0@\0b\0\r\0\n\0\x3D\xD8\x00\xDE"s,
-         TextFormat::Unicode},
+         TextFormat::Utf16Le},
         {"utf16 le odd trailing byte",
          "\xFF\xFE"
          "a\0b\0c"s,
-         TextFormat::Unicode},
+         TextFormat::Utf16Le},
         {"utf16 le lone surrogate",
          "\xFF\xFE\x00\xD8"
          "a\0"s,
-         TextFormat::Unicode},
-        {"utf16 be mark only", "\xFE\xFF"s, TextFormat::UnicodeBigEndian},
-        {"utf16 be", "\xFE\xFF\0a\0@\0b\x04\x10"s, TextFormat::UnicodeBigEndian},
-        {"utf16 be odd trailing byte", "\xFE\xFF\0a\0"s, TextFormat::UnicodeBigEndian},
-        {"utf32 le mark only", "\xFF\xFE\0\0"s, TextFormat::Utf32},
+         TextFormat::Utf16Le},
+        {"utf16 be mark only", "\xFE\xFF"s, TextFormat::Utf16Be},
+        {"utf16 be", "\xFE\xFF\0a\0@\0b\x04\x10"s, TextFormat::Utf16Be},
+        {"utf16 be odd trailing byte", "\xFE\xFF\0a\0"s, TextFormat::Utf16Be},
+        {"utf32 le mark only", "\xFF\xFE\0\0"s, TextFormat::Utf32Le},
         {"utf32 le",
          "\xFF\xFE\0\0"
          "a\0\0\0\x00\xF6\x01\x00"s,
-         TextFormat::Utf32},
+         TextFormat::Utf32Le},
         {"utf32 le partial unit",
          "\xFF\xFE\0\0"
          "a\0\0\0b\0\0"s,
-         TextFormat::Utf32},
-        {"utf32 be mark only", "\0\0\xFE\xFF"s, TextFormat::Utf32BigEndian},
-        {"utf32 be", "\0\0\xFE\xFF\0\0\0a\0\x01\xF6\x00"s, TextFormat::Utf32BigEndian},
-        {"utf32 be partial unit", "\0\0\xFE\xFF\0\0\0a\0"s, TextFormat::Utf32BigEndian},
+         TextFormat::Utf32Le},
+        {"utf32 be mark only", "\0\0\xFE\xFF"s, TextFormat::Utf32Be},
+        {"utf32 be", "\0\0\xFE\xFF\0\0\0a\0\x01\xF6\x00"s, TextFormat::Utf32Be},
+        {"utf32 be partial unit", "\0\0\xFE\xFF\0\0\0a\0"s, TextFormat::Utf32Be},
     };
 }
 
@@ -421,7 +421,7 @@ TEST(TextWriter, ReportsAFailingCloseInTheSystemsWords) {
 
 TEST(TextWriter, RefusesUseAfterCloseAndUnitsOfTheWrongWidth) {
     TempFolder temp;
-    TextWriter writer(temp / "out", TextFormat::Unicode);
+    TextWriter writer(temp / "out", TextFormat::Utf16Le);
     EXPECT_THROW(writer.Write(std::string_view("ab")), std::invalid_argument);
     writer.Write(std::u16string_view(u"ab"));
     writer.Close();
@@ -433,9 +433,8 @@ TEST(TextWriter, RefusesUseAfterCloseAndUnitsOfTheWrongWidth) {
 
 TEST(TextWriter, WritesTheMarkEvenForNoText) {
     TempFolder temp;
-    for (TextFormat format :
-         {TextFormat::Ansi, TextFormat::Utf8, TextFormat::Unicode, TextFormat::UnicodeBigEndian,
-          TextFormat::Utf32, TextFormat::Utf32BigEndian}) {
+    for (TextFormat format : {TextFormat::Ansi, TextFormat::Utf8, TextFormat::Utf16Le,
+                              TextFormat::Utf16Be, TextFormat::Utf32Le, TextFormat::Utf32Be}) {
         const std::string path = temp / ("mark" + std::to_string(static_cast<int>(format)));
         TextWriter writer(path, format);
         writer.Close();

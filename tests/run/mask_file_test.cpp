@@ -54,8 +54,8 @@ constexpr std::u32string_view kShortLine =
     U"From: J.......@mails.com <a..@example.org>; cc J.......@mails.com.\r\n";
 
 constexpr TextFormat kAllFormats[] = {TextFormat::Ansi,    TextFormat::Utf8,
-                                      TextFormat::Unicode, TextFormat::UnicodeBigEndian,
-                                      TextFormat::Utf32,   TextFormat::Utf32BigEndian};
+                                      TextFormat::Utf16Le, TextFormat::Utf16Be,
+                                      TextFormat::Utf32Le, TextFormat::Utf32Be};
 
 class ChunkEdgeTest
     : public ::testing::TestWithParam<std::tuple<TextFormat, std::size_t, MaskMode>> {};
@@ -117,7 +117,7 @@ TEST_P(FarApartTest, AnAddressRepeatedFarLaterIsMaskedInBothPlaces) {
 
 INSTANTIATE_TEST_SUITE_P(FormatsAndChunks, FarApartTest,
                          ::testing::Combine(::testing::Values(TextFormat::Ansi,
-                                                              TextFormat::Unicode),
+                                                              TextFormat::Utf16Le),
                                             ::testing::Values(std::size_t{4096}, std::size_t{49152},
                                                               kDefaultChunkUnits)),
                          [](const auto& info) {
@@ -151,7 +151,7 @@ TEST_P(LongTokenTest, AnAddressLongerThanWhatIsCarriedIsMasked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LongTokenTest,
-                         ::testing::Values(TextFormat::Ansi, TextFormat::UnicodeBigEndian),
+                         ::testing::Values(TextFormat::Ansi, TextFormat::Utf16Be),
                          [](const auto& info) { return std::string(FormatName(info.param)); });
 
 struct BytesCase {
@@ -359,7 +359,7 @@ TEST(FileMaskingTest, TellsTheShareDoneBetweenChunks) {
         std::vector<double> shares;
     } cases[] = {
         {TextFormat::Ansi, 10, {0.25, 0.5, 0.75, 1.0, 1.0}},
-        {TextFormat::Unicode, 10, {20.0 / 84, 40.0 / 84, 60.0 / 84, 80.0 / 84, 1.0}},
+        {TextFormat::Utf16Le, 10, {20.0 / 84, 40.0 / 84, 60.0 / 84, 80.0 / 84, 1.0}},
     };
     for (const auto& c : cases) {
         TempFolder folder;
