@@ -91,13 +91,13 @@ std::string_view FormatName(TextFormat format) {
             return "ansi";
         case TextFormat::Utf8:
             return "utf-8";
-        case TextFormat::Unicode:
+        case TextFormat::Utf16Le:
             return "utf-16le";
-        case TextFormat::UnicodeBigEndian:
+        case TextFormat::Utf16Be:
             return "utf-16be";
-        case TextFormat::Utf32:
+        case TextFormat::Utf32Le:
             return "utf-32le";
-        case TextFormat::Utf32BigEndian:
+        case TextFormat::Utf32Be:
             return "utf-32be";
     }
     return "ansi";

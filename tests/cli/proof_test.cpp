@@ -77,9 +77,9 @@ TEST_P(ExtendedFormatTest, MasksOnlyInsideAddressesAndTheResultChecksClean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, ExtendedFormatTest,
-                         ::testing::Values(TextFormat::Ansi, TextFormat::Utf8, TextFormat::Unicode,
-                                           TextFormat::UnicodeBigEndian, TextFormat::Utf32,
-                                           TextFormat::Utf32BigEndian),
+                         ::testing::Values(TextFormat::Ansi, TextFormat::Utf8, TextFormat::Utf16Le,
+                                           TextFormat::Utf16Be, TextFormat::Utf32Le,
+                                           TextFormat::Utf32Be),
                          [](const auto& info) { return std::string(FormatName(info.param)); });
 
 TEST(ProofTest, WindowsLettersCountAndItsQuotesDoNot) {
