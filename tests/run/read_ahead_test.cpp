@@ -45,16 +45,32 @@ TEST_P(ReadAheadTest, ChunksJoinToTheFile) {
 INSTANTIATE_TEST_SUITE_P(Units, ReadAheadTest,
                          ::testing::Values(0, 1, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk, 1000));
 
+// Once stopped, the chunk read ahead is the last the helper takes: the reader stands just past
+// it, and whatever reads on gets the chunks after it, none taken away behind its back.
 TEST(ReadAheadTest, StoppingEarlyWaitsForTheHelper) {
     TempFolder folder;
-    WriteBytes(folder / "in", std::string(1000, 'x'));
+    std::string bytes;
+    for (std::size_t chunk = 0; chunk < 250; ++chunk) {
+        bytes.append(kChunk, static_cast<char>('a' + chunk % 26));
+    }
+    WriteBytes(folder / "in", bytes);
     TextReader reader(folder / "in", kChunk);
-    for (int stopAfter = 1; stopAfter < 4; ++stopAfter) {
+    const auto chunkAt = [](std::size_t index) {
+        return std::string(kChunk, static_cast<char>('a' + index % 26));
+    };
+    for (std::size_t stopAfter = 1; stopAfter < 20; ++stopAfter) {
         reader.Rewind();
-        ReadAhead<char> chunks(reader, kChunk);
         std::string chunk;
-        for (int i = 0; i < stopAfter; ++i) {
-            ASSERT_TRUE(chunks.Next(chunk));
+        {
+            ReadAhead<char> chunks(reader, kChunk);
+            for (std::size_t i = 0; i < stopAfter; ++i) {
+                ASSERT_TRUE(chunks.Next(chunk));
+                ASSERT_EQ(chunk, chunkAt(i));
+            }
+        }
+        for (std::size_t next = stopAfter + 1; next < stopAfter + 4; ++next) {
+            ASSERT_TRUE(reader.Next(chunk));
+            ASSERT_EQ(chunk, chunkAt(next)) << "stopped after " << stopAfter;
         }
     }
 }
