@@ -77,6 +77,7 @@ struct EntryWork {
     bool announced = false;  // the observer has heard of it (step 120)
     bool heard = true;       // the observer is to hear its events
     bool maskedAgain = false;
+    std::optional<FileIdentity> outputAtStart;  // the file its result replaces, if any
     // Written by its job, with the mutex held, as it ends.
     Outcome outcome = Outcome::Working;
     PreparedCopy copy;
@@ -209,8 +210,25 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
 
     int started = 0;  // entries prepared, from the first
     int front = 1;    // the earliest entry not over
+    // An entry whose input may be the result of an entry under way (an earlier result listed
+    // again) starts only when the entries before it are over, so that it reads that result.
+    int heldUntilItsTurn = 0;
     auto canStart = [&] {
-        return started < count && started + 1 - front < ahead && !stop.load() && threads.Free();
+        return started < count && started + 1 - front < ahead && !stop.load() && threads.Free() &&
+               (heldUntilItsTurn != started + 1 || front == started + 1);
+    };
+    auto mayReadAResultUnderWay = [&](const std::string& input) {
+        const std::optional<FileState> state = StateOfPath(input);
+        if (!state) {
+            return true;
+        }
+        for (int entry = front; entry <= started; ++entry) {
+            const EntryWork* other = entries[static_cast<std::size_t>(entry) - 1].get();
+            if (other != nullptr && other->outputAtStart == state->identity) {
+                return true;
+            }
+        }
+        return false;
     };
     while (front <= count) {
         // Entries start in list order, each when a job is free for it.
@@ -221,11 +239,20 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
                     break;
                 }
             }
+            const std::string& input = paths[static_cast<std::size_t>(started)];
+            if (front < started + 1 && heldUntilItsTurn != started + 1 &&
+                mayReadAResultUnderWay(input)) {
+                heldUntilItsTurn = started + 1;
+                break;
+            }
             auto& work = entries[static_cast<std::size_t>(started)];
             work = std::make_unique<EntryWork>(
                 started + 1, paths[static_cast<std::size_t>(started)], mutex, changed);
             ++started;
             const bool prepared = Prepare(*work, options, written);
+            if (const std::optional<FileState> output = StateOfPath(work->output)) {
+                work->outputAtStart = output->identity;
+            }
             const std::lock_guard lock(mutex);
             if (prepared) {
                 threads.Queue(*work);
