@@ -17,9 +17,8 @@ bool IsExistingFolder(const std::string& path) {
     return System().stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-}  // namespace
-
-void CreateFolderPath(const std::string& folder) {
+// Makes each folder on the way that is missing, naming the first part that cannot be made.
+void CreateEachFolderOnTheWay(const std::string& folder) {
     // Each prefix that ends before a separator is a folder on the way; the whole path is last.
     std::size_t end = folder.find_first_not_of(kSeparator);
     while (end != std::string::npos) {
@@ -37,6 +36,23 @@ void CreateFolderPath(const std::string& folder) {
             end = folder.find_first_not_of(kSeparator, end);
         }
     }
+}
+
+}  // namespace
+
+void CreateFolderPath(const std::string& folder) {
+    // A run asks for the same few folders entry after entry: when the folder is there, one
+    // mkdir and one stat answer, not two for every folder on the way from the root.
+    if (folder.empty()) {
+        return;
+    }
+    if (System().mkdir(folder.c_str(), 0777) == 0) {
+        return;
+    }
+    if (errno == EEXIST && IsExistingFolder(folder)) {
+        return;
+    }
+    CreateEachFolderOnTheWay(folder);
 }
 
 }  // namespace veilmark
