@@ -82,7 +82,7 @@ void FileMasking::TellShare(std::uint64_t unitsRead) const {
     if (!shareListener_ || sizeInBytes_ == 0) {
         return;
     }
-    const double bytesRead = static_cast<double>(unitsRead) * UnitWidth(reader_.Format());
+    const double bytesRead = static_cast<double>(unitsRead * UnitWidth(reader_.Format()));
     shareListener_(std::min(1.0, bytesRead / (2.0 * static_cast<double>(sizeInBytes_))));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -30,7 +31,7 @@ inline constexpr std::array<std::uint8_t, 128> kCharClasses = [] {
     for (char c : std::string_view(",!\"#$%&'()*/:;<=>?[\\]^`{|}~")) {
         table[static_cast<unsigned char>(c)] |= kBlanked;
     }
-    for (int c = 0; c < 128; ++c) {
+    for (std::size_t c = 0; c < table.size(); ++c) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         const bool digit = c >= '0' && c <= '9';
         if (letter) {

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Picks, PickOutputFolderTest,
                          ::testing::Values(PickCase{"Folder", "/srv/out", "/srv/out/"},
                                            PickCase{"Root", "/", "/"},
                                            PickCase{"Cancel", "", "/typed/by/hand/"}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 // Setting the box's text is step 108 for a folder given a separator, 110 for a root.
 TEST_F(OptionsTest, AFailureToFillTheFolderBoxQuotesItsOwnStep) {

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   kNoFilesAdded}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CliTest, MasksBesideTheInputAndSummarises) {
     TempFolder folder;
@@ -299,7 +299,7 @@ TEST_P(StandardInputTest, FiltersInTheInputsFormatAndLeavesNoSpool) {
 INSTANTIATE_TEST_SUITE_P(Formats, StandardInputTest,
                          ::testing::Values(TextFormat::Ansi, TextFormat::Utf8, TextFormat::Utf16Le,
                                            TextFormat::Utf16Be, TextFormat::Utf32Le),
-                         [](const auto& info) { return std::string(FormatName(info.param)); });
+                         [](const auto& row) { return std::string(FormatName(row.param)); });
 
 TEST(CliTest, StandardInputWithTheShortMask) {
     CliInvocation invocation;
@@ -360,8 +360,8 @@ TEST_P(KilledWhileSpoolingTest, InterruptedWhileReadingStandardInputLeavesNoSpoo
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileSpoolingTest, ::testing::Values(SIGTERM, SIGKILL),
-                         [](const auto& info) {
-                             return std::string(info.param == SIGKILL ? "Kill" : "Terminate");
+                         [](const auto& row) {
+                             return std::string(row.param == SIGKILL ? "Kill" : "Terminate");
                          });
 
 }  // namespace

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, ExtendedFormatTest,
                          ::testing::Values(TextFormat::Ansi, TextFormat::Utf8, TextFormat::Utf16Le,
                                            TextFormat::Utf16Be, TextFormat::Utf32Le,
                                            TextFormat::Utf32Be),
-                         [](const auto& info) { return std::string(FormatName(info.param)); });
+                         [](const auto& row) { return std::string(FormatName(row.param)); });
 
 TEST(ProofTest, WindowsLettersCountAndItsQuotesDoNot) {
     TempFolder folder;
@@ -178,7 +178,9 @@ std::string DecodeJsonString(std::string_view json) {
         }
         const char kind = json[++i];
         if (kind == 'u') {
-            const unsigned value = std::stoul(std::string(json.substr(i + 1, 4)), nullptr, 16);
+            // Four hex digits: the value fits any unsigned.
+            const auto value =
+                static_cast<unsigned>(std::stoul(std::string(json.substr(i + 1, 4)), nullptr, 16));
             i += 4;
             bytes += static_cast<char>(value >= 0xDC80 ? value - 0xDC00 : value);
         } else {

@@ -216,7 +216,8 @@ void CheckMaskingProperties(const std::basic_string<Unit>& original, MaskMode mo
     const auto occurrences = samples::AllOccurrences(original, samples::Listed(original));
     std::vector<bool> covered(original.size());
     for (const auto& [begin, end] : occurrences) {
-        std::fill(covered.begin() + begin, covered.begin() + end, true);
+        std::fill(covered.begin() + static_cast<std::ptrdiff_t>(begin),
+                  covered.begin() + static_cast<std::ptrdiff_t>(end), true);
     }
     for (std::size_t i = 0; i < original.size(); ++i) {
         ASSERT_TRUE(masked[i] == original[i] || covered[i]) << "unit " << i;

@@ -141,11 +141,11 @@ INSTANTIATE_TEST_SUITE_P(Namings, PendingFileTest,
                          ::testing::Combine(::testing::Values(Naming::UnnamedWherePossible,
                                                               Naming::HiddenName),
                                             ::testing::Bool()),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Naming::HiddenName
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param) == Naming::HiddenName
                                                     ? "HiddenName"
                                                     : "Unnamed") +
-                                    (std::get<1>(info.param) ? "_OverAnEarlierFile" : "_New");
+                                    (std::get<1>(row.param) ? "_OverAnEarlierFile" : "_New");
                          });
 
 TEST(PendingFileTest, MissingFolderFailsNamingTheTarget) {

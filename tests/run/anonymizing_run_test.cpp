@@ -416,9 +416,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                  (f / "out/bad_Anonymized.txt").c_str());
                                       }}),
         ::testing::Values(1, 2, 3)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" +
-               std::to_string(std::get<1>(info.param)) + "Jobs";
+    [](const auto& row) {
+        return std::string(std::get<0>(row.param).name) + "_" +
+               std::to_string(std::get<1>(row.param)) + "Jobs";
     });
 
 struct KeptCase {
@@ -460,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    WriteBytes(f / "report.txt", "bob@mails.com");
                                    r.onProgress = [&run](int) { run.RequestStop(); };
                                }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(AnonymizingRunTest, FailureTheMaskingReportsEndsTheEntryWithThatReportAlone) {
     options.options.output = OutputMode::SourceFolder;

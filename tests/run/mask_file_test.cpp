@@ -84,11 +84,11 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndChunks, ChunkEdgeTest,
                                                               std::size_t{64}, kDefaultChunkUnits),
                                             ::testing::Values(MaskMode::FullMask,
                                                               MaskMode::ShortMask)),
-                         [](const auto& info) {
-                             return std::string(FormatName(std::get<0>(info.param))) + "_Chunk" +
-                                    std::to_string(std::get<1>(info.param)) +
-                                    (std::get<2>(info.param) == MaskMode::FullMask ? "_Full"
-                                                                                   : "_Short");
+                         [](const auto& row) {
+                             return std::string(FormatName(std::get<0>(row.param))) + "_Chunk" +
+                                    std::to_string(std::get<1>(row.param)) +
+                                    (std::get<2>(row.param) == MaskMode::FullMask ? "_Full"
+                                                                                  : "_Short");
                          });
 
 class FarApartTest : public ::testing::TestWithParam<std::tuple<TextFormat, std::size_t>> {};
@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndChunks, FarApartTest,
                                                               TextFormat::Utf16Le),
                                             ::testing::Values(std::size_t{4096}, std::size_t{49152},
                                                               kDefaultChunkUnits)),
-                         [](const auto& info) {
-                             return std::string(FormatName(std::get<0>(info.param))) + "_Chunk" +
-                                    std::to_string(std::get<1>(info.param));
+                         [](const auto& row) {
+                             return std::string(FormatName(std::get<0>(row.param))) + "_Chunk" +
+                                    std::to_string(std::get<1>(row.param));
                          });
 
 class LongTokenTest : public ::testing::TestWithParam<TextFormat> {};
@@ -152,7 +152,7 @@ TEST_P(LongTokenTest, AnAddressLongerThanWhatIsCarriedIsMasked) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, LongTokenTest,
                          ::testing::Values(TextFormat::Ansi, TextFormat::Utf16Be),
-                         [](const auto& info) { return std::string(FormatName(info.param)); });
+                         [](const auto& row) { return std::string(FormatName(row.param)); });
 
 struct BytesCase {
     const char* name;
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                          0,    '.',  0, 0, 0,   'c', 0, 0, 0,   'o', 0, 0, 0,   0x41, 0x42})},
         BytesCase{"InvalidUtf8AfterMark", "\xEF\xBB\xBF\xC3(a@b.co \xFF",
                   "\xEF\xBB\xBF\xC3(x@x.co \xFF"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MaskFileTest, ReplacesAnOldOutput) {
     TempFolder folder;
@@ -286,8 +286,8 @@ TEST_P(SameFileTest, OutputNamingTheInputFailsAndKeepsTheInput) {
 INSTANTIATE_TEST_SUITE_P(Ways, SameFileTest,
                          ::testing::Values("same path", "dotted path", "hard link",
                                            "symbolic link"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& row) {
+                             std::string name = row.param;
                              std::erase(name, ' ');
                              return name;
                          });
@@ -444,8 +444,8 @@ TEST_P(ChangedInputTest, InputChangedBetweenThePassesFails) {
 INSTANTIATE_TEST_SUITE_P(Changes, ChangedInputTest,
                          ::testing::Values("appended", "shortened", "same size",
                                            "same size, time put back", "renamed over"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& row) {
+                             std::string name = row.param;
                              std::erase_if(name, [](char c) { return c == ' ' || c == ','; });
                              return name;
                          });
@@ -538,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PermissionCase{"UmaskTakesMore", 0664, 077, false, 0600},
                       PermissionCase{"ReadOnly", 0444, 022, true, 0444},
                       PermissionCase{"SpecialBitsDropped", 04755, 022, false, 0755}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Snapshots the output folder at the moment the result's file exists and is about to be written.
 std::vector<std::string> namesWhileWriting;

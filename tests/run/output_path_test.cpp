@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "report_Anonymized.txt"},
         OutputPathCase{"UnicodeName", "/in/r\xC3\xA9sum\xC3\xA9.txt", kBeside, "",
                        "/in/r\xC3\xA9sum\xC3\xA9_Anonymized.txt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace veilmark
