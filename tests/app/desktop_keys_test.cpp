@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TabCase{"SecondSelected", "True", false, "shortMaskOption"},
                       TabCase{"SecondSelectedBackwards", "True", true, "shortMaskOption"},
                       TabCase{"FirstSelectedBackwards", "False", true, "fullMaskOption"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(DesktopKeysTest, TheArrowKeysStillMoveBetweenThePairAfterATab) {
     OpenShown();
@@ -109,7 +109,7 @@ TEST_F(DesktopKeysTest, TheArrowKeysStillMoveBetweenThePairAfterATab) {
 TEST_F(DesktopKeysTest, TheSkinShowsWhereTheFocusIs) {
     QFile skin(QStringLiteral(VEILMARK_RESOURCES_DIR "/x/o.cjs"));
     ASSERT_TRUE(skin.open(QIODevice::ReadOnly));
-    WriteFile(appFolder_.filePath(QStringLiteral("x/o.cjs")), skin.readAll());
+    WriteFile(QtPath(appFolder_, QStringLiteral("x/o.cjs")), skin.readAll());
     OpenShown();
     for (const char* name :
          {"startButton", "addFilesButton", "fileList", "fullMaskOption", "outputFolderEdit"}) {

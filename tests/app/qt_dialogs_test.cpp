@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/qt_dialogs.h"
@@ -51,17 +50,16 @@ QStringList ShownNames(QFileDialog& dialog) {
 // The captions as written, and what they mean here: "*.txt*" for the text files, every file,
 // also one without a dot, for "All Files (*.*)".
 TEST(OpenFilesDialog, ShowsTheCaptionsAsWrittenAndMeansWhatTheySay) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    const TempFolder folder;
     for (const char* name : {"a.txt", "b.txt1", "c.log", "README"}) {
-        WriteFile(folder.filePath(QString::fromLatin1(name)), "x");
+        WriteFile(QtPath(folder, QString::fromLatin1(name)), "x");
     }
     QFileDialog dialog(nullptr, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     PrepareOpenFilesDialog(dialog,
                            {{QStringLiteral("Text Files (*.txt)"), QStringLiteral("*.txt*")},
                             {QStringLiteral("All Files (*.*)"), QStringLiteral("*")}});
-    dialog.setDirectory(folder.path());
+    dialog.setDirectory(QtPath(folder));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);

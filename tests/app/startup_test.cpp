@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                           false,
                           true,
                           false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(StartUpTest, KeepsTheStoredOutputFolder) {
     settings_.Save(QStringLiteral("Output Folder"), QStringLiteral("/srv/masked/"));
@@ -197,7 +197,7 @@ QByteArray TinyCursorFile(int hotX, int hotY) {
 }
 
 TEST_F(StartUpTest, TheHandComesFromTheCursorFileWithItsHotspot) {
-    WriteFile(appFolder_.filePath(QStringLiteral("HAND-M.CUR")), TinyCursorFile(1, 0));
+    WriteFile(QtPath(appFolder_, QStringLiteral("HAND-M.CUR")), TinyCursorFile(1, 0));
     MainWindow& window = Open();
     EXPECT_TRUE(dialogs_.reports.empty());
     const QCursor& hand = window.Pointer().HandCursor();
@@ -214,7 +214,7 @@ TEST_F(StartUpTest, WithoutACursorFileTheHandIsThePlatformsPointingHand) {
 }
 
 TEST_F(StartUpTest, AnUnreadableCursorFileIsReportedAndTheWindowStillOpens) {
-    WriteFile(appFolder_.filePath(QStringLiteral("HAND-M.CUR")), "not a picture");
+    WriteFile(QtPath(appFolder_, QStringLiteral("HAND-M.CUR")), "not a picture");
     Open();
     ASSERT_EQ(dialogs_.reports.size(), 1u);
     EXPECT_TRUE(dialogs_.reports[0].text.contains(
@@ -230,7 +230,7 @@ TEST_F(StartUpTest, TheSkinFileIsAppliedAsAStyleSheetWhenPresent) {
 
     window_.reset();
     const QByteArray sheet = "QPushButton { border-radius: 4px; }";
-    WriteFile(appFolder_.filePath(QStringLiteral("x/o.cjs")), sheet);
+    WriteFile(QtPath(appFolder_, QStringLiteral("x/o.cjs")), sheet);
     MainWindow& window = Open();
     EXPECT_EQ(window.styleSheet(), QString::fromLatin1(sheet));
     EXPECT_EQ(window.palette().color(QPalette::Window), window.palette().color(QPalette::Button));
@@ -243,7 +243,7 @@ TEST_F(StartUpTest, TheSkinFileIsAppliedAsAStyleSheetWhenPresent) {
 TEST_F(StartUpTest, TheSkinGivesTheStartButtonItsOwnLook) {
     QFile skin(QStringLiteral(VEILMARK_RESOURCES_DIR "/x/o.cjs"));
     ASSERT_TRUE(skin.open(QIODevice::ReadOnly));
-    WriteFile(appFolder_.filePath(QStringLiteral("x/o.cjs")), skin.readAll());
+    WriteFile(QtPath(appFolder_, QStringLiteral("x/o.cjs")), skin.readAll());
     Open();
     ASSERT_TRUE(dialogs_.reports.empty());
     auto& start = Find<QPushButton>("startButton");

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -63,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BooleanCase{"Empty", "", std::nullopt},
                       BooleanCase{"Word", "yes", std::nullopt},
                       BooleanCase{"Glued", "True1", std::nullopt}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(BooleanText, WritesTrueAndFalse) {
     EXPECT_EQ(BooleanText(true), "True");
@@ -110,10 +109,9 @@ TEST(Folders, OutputFolderTextEndsInOneSeparator) {
 
 // The desktop folder where it exists, else the home folder, so that a first run works.
 TEST(Folders, AFirstStartProposesAFolderThatExists) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+    const test::TempFolder home;
     const QString sep = QDir::separator();
-    const QString homeFolder = QDir::toNativeSeparators(home.path());
+    const QString homeFolder = QDir::toNativeSeparators(test::QtPath(home));
     const QString desktop = homeFolder + sep + QStringLiteral("Desktop");
     EXPECT_EQ(ProposedOutputFolder(desktop, homeFolder), homeFolder + sep);
     ASSERT_TRUE(QDir().mkpath(desktop));
@@ -142,14 +140,14 @@ class DataFolderTest : public ::testing::TestWithParam<DataFolderCase> {};
 
 // A build runs in place; an installed program finds its files in share/veilmark.
 TEST_P(DataFolderTest, BesideTheExecutableFirstThenShare) {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/bin")));
+    const test::TempFolder root;
+    root.MakeFolder("usr/bin");
     for (const char* file : GetParam().files) {
-        test::WriteFile(root.filePath(QString::fromLatin1(file)), "data");
+        test::WriteFile(test::QtPath(root, QString::fromLatin1(file)), "data");
     }
-    EXPECT_EQ(DataFolderFor(root.filePath(QStringLiteral("usr/bin"))),
-              QDir::toNativeSeparators(root.filePath(QString::fromLatin1(GetParam().expected))));
+    EXPECT_EQ(
+        DataFolderFor(test::QtPath(root, QStringLiteral("usr/bin"))),
+        QDir::toNativeSeparators(test::QtPath(root, QString::fromLatin1(GetParam().expected))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"usr/bin/other", "usr/share/veilmark/x/o.cjs"},
                        "usr/share/veilmark"},
         DataFolderCase{"no_data_anywhere", {}, "usr/bin"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Folders, PickedFolderHasNoTrailingSeparatorButARoots) {
     EXPECT_EQ(PickedFolderPath(QString()), "");

@@ -30,14 +30,8 @@ namespace {
 
 class WindowRunTest : public WindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_TRUE(inputs_.isValid());
-        ASSERT_TRUE(outputs_.isValid());
-    }
-
     QString Input(const QString& name, const QByteArray& bytes) {
-        const QString path = QDir::toNativeSeparators(inputs_.filePath(name));
+        const QString path = QDir::toNativeSeparators(QtPath(inputs_, name));
         WriteFile(path, bytes);
         return path;
     }
@@ -46,7 +40,7 @@ protected:
     MainWindow& OpenWithOutputs() {
         MainWindow& window = Open();
         Find<QLineEdit>("outputFolderEdit")
-            .setText(QDir::toNativeSeparators(outputs_.path()) + QDir::separator());
+            .setText(QDir::toNativeSeparators(QtPath(outputs_)) + QDir::separator());
         return window;
     }
 
@@ -62,11 +56,11 @@ protected:
     }
 
     QStringList OutputNames() const {
-        return QDir(outputs_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        return QDir(QtPath(outputs_)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
-    QTemporaryDir inputs_;
-    QTemporaryDir outputs_;
+    TempFolder inputs_;
+    TempFolder outputs_;
 };
 
 TEST_F(WindowRunTest, MasksEveryListedFileAndComesBackToRest) {
@@ -112,11 +106,11 @@ TEST_F(WindowRunTest, MasksEveryListedFileAndComesBackToRest) {
     }
     EXPECT_EQ(OutputNames(), (QStringList{"empty_Anonymized.txt", "letter_Anonymized.txt",
                                           "log.v1_Anonymized.log", "plain_Anonymized.csv"}));
-    EXPECT_EQ(ReadFile(outputs_.filePath(QStringLiteral("letter_Anonymized.txt"))),
+    EXPECT_EQ(ReadFile(QtPath(outputs_, QStringLiteral("letter_Anonymized.txt"))),
               "Dear xxxxx@xxxxxxx.com,\r\nxxx@xxxxxxx.org wrote.\r\n");
-    EXPECT_EQ(ReadFile(outputs_.filePath(QStringLiteral("plain_Anonymized.csv"))),
+    EXPECT_EQ(ReadFile(QtPath(outputs_, QStringLiteral("plain_Anonymized.csv"))),
               "no addresses here\n");
-    EXPECT_EQ(ReadFile(outputs_.filePath(QStringLiteral("empty_Anonymized.txt"))), "");
+    EXPECT_EQ(ReadFile(QtPath(outputs_, QStringLiteral("empty_Anonymized.txt"))), "");
     // Inputs are never changed.
     EXPECT_EQ(ReadFile(inputs[2]), "no addresses here\n");
 }
@@ -134,7 +128,7 @@ TEST_F(WindowRunTest, TheShortMaskBesideEachInput) {
     ASSERT_TRUE(WaitForRest());
 
     EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
-    EXPECT_EQ(ReadFile(inputs_.filePath(QStringLiteral("a_Anonymized.txt"))),
+    EXPECT_EQ(ReadFile(QtPath(inputs_, QStringLiteral("a_Anonymized.txt"))),
               "write to a....@example.com today");
     EXPECT_TRUE(OutputNames().isEmpty());
 }
@@ -168,13 +162,13 @@ TEST_F(WindowRunTest, RefusalsShowTheirMessageAndLeaveThePointerAlone) {
         ASSERT_TRUE(WaitForRest()) << c.name;
         EXPECT_EQ(dialogs_.messages, QStringList{QString::fromLatin1(c.message)}) << c.name;
         EXPECT_FALSE(busyWhileShown) << c.name;
-        EXPECT_FALSE(QFileInfo::exists(inputs_.filePath(QStringLiteral("a_Anonymized.txt"))));
+        EXPECT_FALSE(QFileInfo::exists(QtPath(inputs_, QStringLiteral("a_Anonymized.txt"))));
     }
 }
 
 TEST_F(WindowRunTest, AReportHoldsTheRunWhileBusyGuardsHold) {
     MainWindow& window = OpenWithOutputs();
-    const QString missing = QDir::toNativeSeparators(inputs_.filePath(QStringLiteral("gone.txt")));
+    const QString missing = QDir::toNativeSeparators(QtPath(inputs_, QStringLiteral("gone.txt")));
     const QString present = Input(QStringLiteral("here.txt"), "bob@example.org");
     window.FileList().AppendAll(PathsOf({missing, present}));
 
@@ -182,7 +176,7 @@ TEST_F(WindowRunTest, AReportHoldsTheRunWhileBusyGuardsHold) {
     dialogs_.whileReportShows = [&](const QString&) {
         busyWhileReported = window.Busy().IsBusy();
         // The run waits for OK: its next file is not written yet.
-        EXPECT_FALSE(QFileInfo::exists(outputs_.filePath(QStringLiteral("here_Anonymized.txt"))));
+        EXPECT_FALSE(QFileInfo::exists(QtPath(outputs_, QStringLiteral("here_Anonymized.txt"))));
         ClickStart();                                  // a second run does not start
         Find<QPushButton>("clearListButton").click();  // nor is the list cleared while busy
         EXPECT_EQ(window.FileList().Count(), 2);
@@ -200,8 +194,7 @@ TEST_F(WindowRunTest, AReportHoldsTheRunWhileBusyGuardsHold) {
         << dialogs_.reports[0].text.toStdString();
     EXPECT_TRUE(busyWhileReported);
     EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
-    EXPECT_EQ(ReadFile(outputs_.filePath(QStringLiteral("here_Anonymized.txt"))),
-              "xxx@xxxxxxx.org");
+    EXPECT_EQ(ReadFile(QtPath(outputs_, QStringLiteral("here_Anonymized.txt"))), "xxx@xxxxxxx.org");
     EXPECT_EQ(OutputNames(), QStringList{"here_Anonymized.txt"});
 
     // At rest again, the list can be cleared.
@@ -257,7 +250,7 @@ TEST_F(WindowRunTest, TheWindowAnswersThroughoutALongRun) {
     RecordProperty("worst_lateness_ms", static_cast<int>(worstLateness));
     EXPECT_LT(worstLateness, 100) << runs << " runs in " << running.elapsed() << " ms";
     EXPECT_EQ(dialogs_.messages, QStringList{"Done."});
-    EXPECT_EQ(QFileInfo(outputs_.filePath(QStringLiteral("big3_Anonymized.txt"))).size(),
+    EXPECT_EQ(QFileInfo(QtPath(outputs_, QStringLiteral("big3_Anonymized.txt"))).size(),
               text.size());
 }
 
@@ -284,7 +277,7 @@ TEST_F(WindowRunTest, ClosingDuringARunEndsItAtOnceLeavingNoPartialFile) {
     // Whatever is in the output folder is a whole masked copy.
     for (const QString& name : OutputNames()) {
         EXPECT_TRUE(name.endsWith(QLatin1String("_Anonymized.txt"))) << name.toStdString();
-        EXPECT_EQ(QFileInfo(outputs_.filePath(name)).size(), text.size()) << name.toStdString();
+        EXPECT_EQ(QFileInfo(QtPath(outputs_, name)).size(), text.size()) << name.toStdString();
     }
 }
 
@@ -399,7 +392,7 @@ TEST_F(WindowRunTest, EscapeStopsARunAndTheWindowStays) {
         for (int file = 0; file < 2; ++file) {
             inputs.append(Input(QStringLiteral("file%1.txt").arg(file), BusyText(1 << 20)));
         }
-        const QString earlier = outputs_.filePath(QStringLiteral("file1_Anonymized.txt"));
+        const QString earlier = QtPath(outputs_, QStringLiteral("file1_Anonymized.txt"));
         WriteFile(earlier, "an earlier result");
         window.FileList().AppendAll(PathsOf(inputs));
         window.show();
@@ -435,7 +428,7 @@ TEST_F(WindowRunTest, EscapeStopsARunAndTheWindowStays) {
         window_.reset();
         dialogs_ = {};
         for (const QString& name : OutputNames()) {
-            QFile::remove(outputs_.filePath(name));
+            QFile::remove(QtPath(outputs_, name));
         }
     }
 }
@@ -443,9 +436,9 @@ TEST_F(WindowRunTest, EscapeStopsARunAndTheWindowStays) {
 // A name the file system gives as bytes that are not UTF-8 is opened and masked by those bytes.
 TEST_F(WindowRunTest, AFileWhoseNameIsNotUtf8IsMasked) {
     MainWindow& window = OpenWithOutputs();
-    const std::string input = NativePath(PathFromText(inputs_.path())) + "/caf\xE9.txt";
+    const std::string input = NativePath(PathFromText(QtPath(inputs_))) + "/caf\xE9.txt";
     const std::string output =
-        NativePath(PathFromText(outputs_.path())) + "/caf\xE9_Anonymized.txt";
+        NativePath(PathFromText(QtPath(outputs_))) + "/caf\xE9_Anonymized.txt";
     std::ofstream(input, std::ios::binary) << "write to bob@example.org";
     window.FileList().Append(PathFromNative(input));
 

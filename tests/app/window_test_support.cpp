@@ -86,7 +86,6 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds) {
 }
 
 void WindowTest::SetUp() {
-    ASSERT_TRUE(appFolder_.isValid());
     ClearSettings();
 }
 
@@ -97,7 +96,7 @@ void WindowTest::TearDown() {
 }
 
 MainWindow& WindowTest::Open() {
-    window_ = std::make_unique<MainWindow>(dialogs_, settings_, appFolder_.path());
+    window_ = std::make_unique<MainWindow>(dialogs_, settings_, QtPath(appFolder_));
     window_->StartUp();
     return *window_;
 }

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/settings_store.h"
+#include "tests/support/qt_temp_folder.h"
 
 namespace veilmark::test {
 
@@ -80,7 +80,7 @@ protected:
         return *control;
     }
 
-    QTemporaryDir appFolder_;
+    TempFolder appFolder_;
     FakeDialogs dialogs_;
     SettingsStore settings_;
     std::unique_ptr<MainWindow> window_;

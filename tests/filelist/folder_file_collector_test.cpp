@@ -1,25 +1,28 @@
+#include "filelist/folder_file_collector.h"
+
+#include <gtest/gtest.h>
+
 #include <QSignalSpy>
-#include <QTest>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "engine/error_report.h"
-#include "filelist/folder_file_collector.h"
-#include "qt_test_main.h"
-#include "temp_tree.h"
+#include "tests/support/qt_printing.h"
+#include "tests/support/qt_temp_folder.h"
 
-using veilmark::FolderFileCollector;
-using veilmark::test::TempTree;
-
+namespace veilmark {
 namespace {
+
+using test::QtPath;
+using test::TempFolder;
 
 QStringList AllFound(const QSignalSpy& found) {
     QStringList paths;
     for (const QList<QVariant>& batch : found) {
-        for (const QByteArray& path : batch.first().value<veilmark::PathList>()) {
-            paths.append(veilmark::ReadablePath(path));
+        for (const QByteArray& path : batch.first().value<PathList>()) {
+            paths.append(ReadablePath(path));
         }
     }
     return paths;
@@ -27,9 +30,9 @@ QStringList AllFound(const QSignalSpy& found) {
 
 // Stands for the window's report box: a report waits until the box is released (as closing the
 // window releases it) and then takes a moment to return, as a woken thread does.
-class WaitingReporter final : public veilmark::Reporter {
+class WaitingReporter final : public Reporter {
 public:
-    void Report(const veilmark::ErrorReport&) override {
+    void Report(const ErrorReport&) override {
         std::unique_lock lock(mutex_);
         inReport_ = true;
         changed_.notify_all();
@@ -62,29 +65,45 @@ private:
 };
 
 QByteArray B(const QString& path) {
-    return veilmark::PathFromText(path);
+    return PathFromText(path);
 }
 
-veilmark::PathList B(const QStringList& paths) {
-    veilmark::PathList bytes;
+PathList B(const QStringList& paths) {
+    PathList bytes;
     for (const QString& path : paths) {
         bytes.append(B(path));
     }
     return bytes;
 }
 
-}  // namespace
+// A tree of files and folders to collect from.
+class FolderFileCollectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* file :
+             {"top/b.txt", "top/a.txt", "top/notes.doc",
+              "top/~lock.txt",    // names beginning with "~" stay out of folder adds
+              "top/.hidden.txt",  // hidden + archive, exactly: stays out
+              "top/one/c.txt", "top/one/deeper/e.txt", "top/two/d.txt", "loose/~dropped.txt"}) {
+            tree_.WriteFile(file, "text\n");
+        }
+        tree_.MakeFolder("top/empty");
+    }
 
-class FolderFileCollectorTest : public QObject {
-    Q_OBJECT
+    QString Path(const QString& relative) const { return QtPath(tree_, relative); }
 
-private:
-    TempTree tree_;
+    QStringList Paths(const QStringList& relative) const {
+        QStringList paths;
+        for (const QString& path : relative) {
+            paths.append(Path(path));
+        }
+        return paths;
+    }
 
     // Collects with the given start and waits for the end; the paths found, in arrival order.
     template <class Start>
-    QStringList Collect(Start start, int batchSize = 1000, int* batches = nullptr) {
-        veilmark::CollectingReporter reports;
+    static QStringList Collect(Start start, int batchSize = 1000, int* batches = nullptr) {
+        CollectingReporter reports;
         FolderFileCollector collector(reports);
         collector.SetBatchSize(batchSize);
         QSignalSpy found(&collector, &FolderFileCollector::PathsFound);
@@ -101,137 +120,123 @@ private:
         return AllFound(found);
     }
 
-    QStringList Paths(const QStringList& relative) const {
-        QStringList paths;
-        for (const QString& path : relative) {
-            paths.append(tree_.Path(path));
-        }
-        return paths;
-    }
-
-private slots:
-    void initTestCase() {
-        QVERIFY(tree_.IsValid());
-        tree_.File("top/b.txt");
-        tree_.File("top/a.txt");
-        tree_.File("top/notes.doc");
-        tree_.File("top/~lock.txt");    // names beginning with "~" stay out of folder adds
-        tree_.File("top/.hidden.txt");  // hidden + archive, exactly: stays out
-        tree_.File("top/one/c.txt");
-        tree_.File("top/one/deeper/e.txt");
-        tree_.File("top/two/d.txt");
-        tree_.Folder("top/empty");
-        tree_.File("loose/~dropped.txt");
-    }
-
-    void aFolderGivesItsTreeInLevelOrder_data() {
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("txt") << "*.txt"
-                             << QStringList{"top/a.txt", "top/b.txt", "top/one/c.txt",
-                                            "top/two/d.txt", "top/one/deeper/e.txt"};
-        QTest::newRow("every file")
-            << "*.*" << QStringList{"top/a.txt",     "top/b.txt",     "top/notes.doc",
-                                    "top/one/c.txt", "top/two/d.txt", "top/one/deeper/e.txt"};
-        QTest::newRow("nothing matches") << "*.pdf" << QStringList{};
-    }
-    void aFolderGivesItsTreeInLevelOrder() {
-        QFETCH(QString, pattern);
-        QFETCH(QStringList, expected);
-        const QString root = tree_.Path("top");
-        const QStringList found =
-            Collect([&](FolderFileCollector& c) { return c.StartFolder(B(root), B(pattern)); });
-        QCOMPARE(found, Paths(expected));
-    }
-
-    void batchesKeepTheOrder() {
-        const QString root = tree_.Path("top");
-        int batches = 0;
-        const QStringList found = Collect(
-            [&](FolderFileCollector& c) { return c.StartFolder(B(root), "*.*"); }, 4, &batches);
-        QCOMPARE(batches, 2);
-        QCOMPARE(found, Paths({"top/a.txt", "top/b.txt", "top/notes.doc", "top/one/c.txt",
-                               "top/two/d.txt", "top/one/deeper/e.txt"}));
-    }
-
-    void aDropKeepsFilesAndOpensFoldersInItsOrder() {
-        const QStringList dropped{tree_.Path("loose/~dropped.txt"), tree_.Path("top/two"),
-                                  tree_.Path("top/.hidden.txt"), tree_.Path("top/empty"),
-                                  tree_.Path("top/one")};
-        const QStringList found =
-            Collect([&](FolderFileCollector& c) { return c.StartDrop(B(dropped)); });
-        // Dropped files come as given, "~" and hidden ones too; folders lose theirs.
-        QCOMPARE(found, Paths({"loose/~dropped.txt", "top/two/d.txt", "top/.hidden.txt",
-                               "top/one/c.txt", "top/one/deeper/e.txt"}));
-    }
-
-    void aFolderDroppedWithATrailingSeparatorGivesCleanPaths() {
-        const QStringList found = Collect(
-            [&](FolderFileCollector& c) { return c.StartDrop({B(tree_.Path("top/two") + '/')}); });
-        QCOMPARE(found, Paths({"top/two/d.txt"}));
-    }
-
-    void aVanishedItemIsSkipped() {
-        const QStringList dropped{tree_.Path("gone.txt"), tree_.Path("gone-folder"),
-                                  tree_.Path("top/a.txt")};
-        const QStringList found =
-            Collect([&](FolderFileCollector& c) { return c.StartDrop(B(dropped)); });
-        QCOMPARE(found, Paths({"top/a.txt"}));
-    }
-
-    void aVanishedRootFinishesQuietly() {
-        veilmark::CollectingReporter reports;
-        FolderFileCollector collector(reports);
-        QSignalSpy found(&collector, &FolderFileCollector::PathsFound);
-        QSignalSpy finished(&collector, &FolderFileCollector::Finished);
-        QVERIFY(collector.StartFolder(B(tree_.Path("no-such-folder")), "*.*"));
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(found.count(), 0);
-        QVERIFY(reports.reports.empty());
-    }
-
-    void oneCollectionAtATime() {
-        veilmark::CollectingReporter reports;
-        FolderFileCollector collector(reports);
-        QSignalSpy finished(&collector, &FolderFileCollector::Finished);
-        QVERIFY(collector.StartFolder(B(tree_.Path("top")), "*.*"));
-        QVERIFY(collector.IsRunning());
-        QVERIFY(!collector.StartDrop({B(tree_.Path("top/a.txt"))}));
-        QVERIFY(!collector.StartFolder(B(tree_.Path("top")), "*.*"));
-        QVERIFY(finished.wait(10000));
-        QVERIFY(!collector.IsRunning());
-        QVERIFY(collector.StartDrop({B(tree_.Path("top/a.txt"))}));
-        QVERIFY(finished.wait(10000));
-    }
-
-    void nothingArrivesAfterStop() {
-        veilmark::CollectingReporter reports;
-        FolderFileCollector collector(reports);
-        QSignalSpy found(&collector, &FolderFileCollector::PathsFound);
-        QSignalSpy finished(&collector, &FolderFileCollector::Finished);
-        QVERIFY(collector.StartFolder(B(tree_.Path("top")), "*.*"));
-        collector.Stop();
-        QVERIFY(!collector.IsRunning());
-        // Whatever the stopped worker had posted is queued before the next collection's events:
-        // once that one has finished, anything of the first would have shown.
-        QVERIFY(collector.StartDrop({B(tree_.Path("top/a.txt"))}));
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(finished.count(), 1);
-        QCOMPARE(AllFound(found), Paths({"top/a.txt"}));
-    }
-
-    void aStopWaitsForTheReportThatWaitedForOk() {
-        WaitingReporter reporter;
-        FolderFileCollector collector(reporter);
-        // A name longer than any file system allows: the walk reports it.
-        QVERIFY(collector.StartFolder(B(tree_.Path(QString(300, 'n'))), "*.*"));
-        QVERIFY(reporter.WaitForReport());
-        reporter.Release();
-        collector.Stop();
-        // The worker is done with the reporter, which may go now.
-        QVERIFY(!reporter.InReport());
-    }
+    TempFolder tree_;
 };
 
-VEILMARK_QT_TEST_MAIN(FolderFileCollectorTest)
-#include "folder_file_collector_test.moc"
+struct PatternCase {
+    const char* name;
+    QString pattern;
+    QStringList expected;
+};
+
+class FolderPatternTest : public FolderFileCollectorTest,
+                          public ::testing::WithParamInterface<PatternCase> {};
+
+TEST_P(FolderPatternTest, AFolderGivesItsTreeInLevelOrder) {
+    const QString root = Path("top");
+    const QStringList found = Collect(
+        [&](FolderFileCollector& c) { return c.StartFolder(B(root), B(GetParam().pattern)); });
+    EXPECT_EQ(found, Paths(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, FolderPatternTest,
+                         ::testing::Values(PatternCase{"txt",
+                                                       "*.txt",
+                                                       {"top/a.txt", "top/b.txt", "top/one/c.txt",
+                                                        "top/two/d.txt", "top/one/deeper/e.txt"}},
+                                           PatternCase{"every_file",
+                                                       "*.*",
+                                                       {"top/a.txt", "top/b.txt", "top/notes.doc",
+                                                        "top/one/c.txt", "top/two/d.txt",
+                                                        "top/one/deeper/e.txt"}},
+                                           PatternCase{"nothing_matches", "*.pdf", {}}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(FolderFileCollectorTest, BatchesKeepTheOrder) {
+    const QString root = Path("top");
+    int batches = 0;
+    const QStringList found =
+        Collect([&](FolderFileCollector& c) { return c.StartFolder(B(root), "*.*"); }, 4, &batches);
+    EXPECT_EQ(batches, 2);
+    EXPECT_EQ(found, Paths({"top/a.txt", "top/b.txt", "top/notes.doc", "top/one/c.txt",
+                            "top/two/d.txt", "top/one/deeper/e.txt"}));
+}
+
+TEST_F(FolderFileCollectorTest, ADropKeepsFilesAndOpensFoldersInItsOrder) {
+    const QStringList dropped{Path("loose/~dropped.txt"), Path("top/two"), Path("top/.hidden.txt"),
+                              Path("top/empty"), Path("top/one")};
+    const QStringList found =
+        Collect([&](FolderFileCollector& c) { return c.StartDrop(B(dropped)); });
+    // Dropped files come as given, "~" and hidden ones too; folders lose theirs.
+    EXPECT_EQ(found, Paths({"loose/~dropped.txt", "top/two/d.txt", "top/.hidden.txt",
+                            "top/one/c.txt", "top/one/deeper/e.txt"}));
+}
+
+TEST_F(FolderFileCollectorTest, AFolderDroppedWithATrailingSeparatorGivesCleanPaths) {
+    const QStringList found =
+        Collect([&](FolderFileCollector& c) { return c.StartDrop({B(Path("top/two") + '/')}); });
+    EXPECT_EQ(found, Paths({"top/two/d.txt"}));
+}
+
+TEST_F(FolderFileCollectorTest, AVanishedItemIsSkipped) {
+    const QStringList dropped{Path("gone.txt"), Path("gone-folder"), Path("top/a.txt")};
+    const QStringList found =
+        Collect([&](FolderFileCollector& c) { return c.StartDrop(B(dropped)); });
+    EXPECT_EQ(found, Paths({"top/a.txt"}));
+}
+
+TEST_F(FolderFileCollectorTest, AVanishedRootFinishesQuietly) {
+    CollectingReporter reports;
+    FolderFileCollector collector(reports);
+    QSignalSpy found(&collector, &FolderFileCollector::PathsFound);
+    QSignalSpy finished(&collector, &FolderFileCollector::Finished);
+    ASSERT_TRUE(collector.StartFolder(B(Path("no-such-folder")), "*.*"));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(found.count(), 0);
+    EXPECT_TRUE(reports.reports.empty());
+}
+
+TEST_F(FolderFileCollectorTest, OneCollectionAtATime) {
+    CollectingReporter reports;
+    FolderFileCollector collector(reports);
+    QSignalSpy finished(&collector, &FolderFileCollector::Finished);
+    ASSERT_TRUE(collector.StartFolder(B(Path("top")), "*.*"));
+    EXPECT_TRUE(collector.IsRunning());
+    EXPECT_FALSE(collector.StartDrop({B(Path("top/a.txt"))}));
+    EXPECT_FALSE(collector.StartFolder(B(Path("top")), "*.*"));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(collector.IsRunning());
+    ASSERT_TRUE(collector.StartDrop({B(Path("top/a.txt"))}));
+    EXPECT_TRUE(finished.wait(10000));
+}
+
+TEST_F(FolderFileCollectorTest, NothingArrivesAfterStop) {
+    CollectingReporter reports;
+    FolderFileCollector collector(reports);
+    QSignalSpy found(&collector, &FolderFileCollector::PathsFound);
+    QSignalSpy finished(&collector, &FolderFileCollector::Finished);
+    ASSERT_TRUE(collector.StartFolder(B(Path("top")), "*.*"));
+    collector.Stop();
+    EXPECT_FALSE(collector.IsRunning());
+    // Whatever the stopped worker had posted is queued before the next collection's events:
+    // once that one has finished, anything of the first would have shown.
+    ASSERT_TRUE(collector.StartDrop({B(Path("top/a.txt"))}));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(AllFound(found), Paths({"top/a.txt"}));
+}
+
+TEST_F(FolderFileCollectorTest, AStopWaitsForTheReportThatWaitedForOk) {
+    WaitingReporter reporter;
+    FolderFileCollector collector(reporter);
+    // A name longer than any file system allows: the walk reports it.
+    ASSERT_TRUE(collector.StartFolder(B(Path(QString(300, 'n'))), "*.*"));
+    ASSERT_TRUE(reporter.WaitForReport());
+    reporter.Release();
+    collector.Stop();
+    // The worker is done with the reporter, which may go now.
+    EXPECT_FALSE(reporter.InReport());
+}
+
+}  // namespace
+}  // namespace veilmark

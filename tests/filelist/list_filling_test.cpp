@@ -1,30 +1,31 @@
+#include "app/list_filling.h"
+
+#include <gtest/gtest.h>
+
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
 #include <stdexcept>
 
-#include "app/list_filling.h"
 #include "app/sample_files.h"
 #include "app/settings_store.h"
 #include "engine/error_report.h"
 #include "fake_dialogs.h"
 #include "filelist/file_list_model.h"
 #include "files/folder_scan.h"
-#include "qt_test_main.h"
-#include "temp_tree.h"
+#include "tests/support/qt_printing.h"
+#include "tests/support/qt_temp_folder.h"
+#include "tests/support/too_deep_chain.h"
 
-using veilmark::CollectingReporter;
-using veilmark::FileListModel;
-using veilmark::ListFilling;
-using veilmark::SettingsStore;
-using veilmark::test::ByteNamedFile;
-using veilmark::test::FakeBusySign;
-using veilmark::test::FakeDialogs;
-using veilmark::test::TempTree;
-using veilmark::test::TooDeepChain;
-
+namespace veilmark {
 namespace {
+
+using test::FakeBusySign;
+using test::FakeDialogs;
+using test::MakeQtFolder;
+using test::QtPath;
+using test::TempFolder;
+using test::TooDeepChain;
+using test::WriteQtFile;
 
 const QString kExtensionPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
@@ -33,22 +34,46 @@ const QString kSamplesQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "
     "that you can view them before working with them)?");
 
-}  // namespace
+PathList Bytes(const QStringList& paths) {
+    PathList bytes;
+    for (const QString& path : paths) {
+        bytes.append(PathFromText(path));
+    }
+    return bytes;
+}
 
-class ListFillingTest : public QObject {
-    Q_OBJECT
+// The window's ways of adding to the list, over a tree of files, fake boxes and fresh settings.
+class ListFillingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* file :
+             {"top/b.txt", "top/a.txt", "top/notes.doc", "top/~lock.txt", "top/.hidden.txt",
+              "top/one/c.txt", "top/one/deeper/e.txt", "top/two/d.txt", "app/Samples/letter.txt",
+              "app/Samples/contacts.csv", "app/Samples/log.log"}) {
+            tree_.WriteFile(file, "text\n");
+        }
+        tree_.MakeFolder("top/empty");
+        QSettings(QStringLiteral("Quorrel"), QStringLiteral("Veilmark")).clear();
+        filling_ = std::make_unique<ListFilling>(list_, dialogs_, settings_, busy_, buttonReports_,
+                                                 scanReports_, Path("app"));
+    }
 
-private:
-    QTemporaryDir settingsFolder_;
-    TempTree tree_;
-    // Fresh for every test.
-    FileListModel list_;
-    FakeDialogs dialogs_;
-    SettingsStore settings_;
-    FakeBusySign busy_;
-    CollectingReporter buttonReports_;
-    CollectingReporter scanReports_;
-    std::unique_ptr<ListFilling> filling_;
+    void TearDown() override {
+        EXPECT_TRUE(WaitForCollecting());
+        filling_.reset();
+        EXPECT_EQ(busy_.held, 0);
+        EXPECT_TRUE(scanReports_.reports.empty());
+    }
+
+    QString Path(const QString& relative) const { return QtPath(tree_, relative); }
+
+    QStringList Paths(const QStringList& relative) const {
+        QStringList paths;
+        for (const QString& path : relative) {
+            paths.append(Path(path));
+        }
+        return paths;
+    }
 
     // The list as it shows, one readable path per entry.
     QStringList Listed() const {
@@ -57,22 +82,6 @@ private:
             texts.append(list_.Text(position));
         }
         return texts;
-    }
-
-    static veilmark::PathList Bytes(const QStringList& paths) {
-        veilmark::PathList bytes;
-        for (const QString& path : paths) {
-            bytes.append(veilmark::PathFromText(path));
-        }
-        return bytes;
-    }
-
-    QStringList Paths(const QStringList& relative) const {
-        QStringList paths;
-        for (const QString& path : relative) {
-            paths.append(tree_.Path(path));
-        }
-        return paths;
     }
 
     // Waits until every collection asked for has arrived in the list.
@@ -90,259 +99,236 @@ private:
         filling_->AddFolder();
     }
 
-private slots:
-    void initTestCase() {
-        QVERIFY(settingsFolder_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder_.path());
-        QVERIFY(tree_.IsValid());
-        tree_.File("top/b.txt");
-        tree_.File("top/a.txt");
-        tree_.File("top/notes.doc");
-        tree_.File("top/~lock.txt");
-        tree_.File("top/.hidden.txt");
-        tree_.File("top/one/c.txt");
-        tree_.File("top/one/deeper/e.txt");
-        tree_.File("top/two/d.txt");
-        tree_.Folder("top/empty");
-        tree_.File("app/Samples/letter.txt");
-        tree_.File("app/Samples/contacts.csv");
-        tree_.File("app/Samples/log.log");
-    }
-
-    void init() {
-        QSettings(QStringLiteral("Quorrel"), QStringLiteral("Veilmark")).clear();
-        list_.Clear();
-        dialogs_ = FakeDialogs{};
-        busy_ = FakeBusySign{};
-        buttonReports_.reports.clear();
-        scanReports_.reports.clear();
-        filling_ = std::make_unique<ListFilling>(list_, dialogs_, settings_, busy_, buttonReports_,
-                                                 scanReports_, tree_.Path("app"));
-    }
-
-    void cleanup() {
-        QVERIFY(WaitForCollecting());
-        filling_.reset();
-        QCOMPARE(busy_.held, 0);
-        QVERIFY(scanReports_.reports.empty());
-    }
-
-    void addFilesAppendsInTheDialogsOrder() {
-        list_.Append("/x/b.txt");
-        dialogs_.openFiles = [] { return QStringList{"/x/c.txt", "/x/b.txt", "/x/a.log"}; };
-        filling_->AddFiles();
-        QCOMPARE(Listed(), (QStringList{"/x/b.txt", "/x/c.txt", "/x/b.txt", "/x/a.log"}));
-        QCOMPARE(dialogs_.openTitle,
-                 QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
-        // The captions as written, standing for what they mean here.
-        QCOMPARE(dialogs_.openFilters,
-                 (QList<veilmark::FileFilter>{{"Text Files (*.txt)", "*.txt*"},
-                                              {"All Files (*.*)", "*"}}));
-        QVERIFY(dialogs_.messages.isEmpty());
-    }
-
-    void addFilesCancelledAddsNothing() {
-        filling_->AddFiles();
-        QCOMPARE(list_.Count(), 0);
-        QVERIFY(dialogs_.messages.isEmpty());
-        QVERIFY(buttonReports_.reports.empty());
-    }
-
-    void aSelectionTooLargeForTheDialogIsExplained() {
-        dialogs_.openFiles = []() -> QStringList {
-            throw veilmark::SelectionTooLarge("buffer too small");
-        };
-        filling_->AddFiles();
-        QCOMPARE(list_.Count(), 0);
-        QCOMPARE(dialogs_.messages,
-                 QStringList{"You've selected too many files to add.\r\rPlease try adding via the "
-                             "\"Add All\" button."});
-        QVERIFY(buttonReports_.reports.empty());
-    }
-
-    void aFailingDialogIsReported() {
-        dialogs_.openFiles = []() -> QStringList { throw std::runtime_error("no display"); };
-        filling_->AddFiles();
-        QCOMPARE(list_.Count(), 0);
-        QCOMPARE(buttonReports_.reports.size(), std::size_t{1});
-        QCOMPARE(
-            buttonReports_.reports[0],
-            (veilmark::ErrorReport{std::string(veilmark::origin::kAddFiles), 100, "no display"}));
-    }
-
-    void addFolderAddsTheTreeInLevelOrder_data() {
-        QTest::addColumn<QString>("extension");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("txt") << "txt"
-                             << QStringList{"top/a.txt", "top/b.txt", "top/one/c.txt",
-                                            "top/two/d.txt", "top/one/deeper/e.txt"};
-        QTest::newRow("* for every file")
-            << "*" << QStringList{"top/a.txt",     "top/b.txt",     "top/notes.doc",
-                                  "top/one/c.txt", "top/two/d.txt", "top/one/deeper/e.txt"};
-        QTest::newRow("doc") << "doc" << QStringList{"top/notes.doc"};
-        QTest::newRow("nothing matches") << "pdf" << QStringList{};
-    }
-    void addFolderAddsTheTreeInLevelOrder() {
-        QFETCH(QString, extension);
-        QFETCH(QStringList, expected);
-        list_.Append("/already/there.txt");
-        AddFolder(extension, tree_.Path("top"));
-        QVERIFY(busy_.IsBusy());  // from the pick until the last path is in
-        QVERIFY(WaitForCollecting());
-        QVERIFY(!busy_.IsBusy());
-        QCOMPARE(Listed(), QStringList{"/already/there.txt"} + Paths(expected));
-        QCOMPARE(dialogs_.inputs, (QList<QStringList>{{kExtensionPrompt, "txt"}}));
-        QCOMPARE(dialogs_.picks, (QList<QStringList>{{"Please select folder:", ""}}));
-        QCOMPARE(settings_.Get("Extension"), extension);
-        QCOMPARE(settings_.Get("LastFolder"), tree_.Path("top"));
-    }
-
-    void theNextFolderAddProposesWhatWasChosenLast() {
-        AddFolder("doc", tree_.Path("top/one"));
-        QVERIFY(WaitForCollecting());
-        AddFolder("txt", tree_.Path("top/two"));
-        QVERIFY(WaitForCollecting());
-        QCOMPARE(dialogs_.inputs.last(), (QStringList{kExtensionPrompt, "doc"}));
-        QCOMPARE(dialogs_.picks.last(),
-                 (QStringList{"Please select folder:", tree_.Path("top/one")}));
-        QCOMPARE(Listed(), Paths({"top/two/d.txt"}));
-    }
-
-    void cancellingTheExtensionChangesNothing() {
-        settings_.Save("LastFolder", "/somewhere");
-        AddFolder("", tree_.Path("top"));
-        QVERIFY(dialogs_.picks.isEmpty());
-        QCOMPARE(settings_.Get("Extension", "(absent)"), QStringLiteral("(absent)"));
-        QCOMPARE(settings_.Get("LastFolder"), QStringLiteral("/somewhere"));
-        QCOMPARE(busy_.begun, 0);
-        QCOMPARE(list_.Count(), 0);
-    }
-
-    void cancellingThePickerKeepsOnlyTheExtension() {
-        AddFolder("log", "");
-        QCOMPARE(settings_.Get("Extension"), QStringLiteral("log"));
-        QCOMPARE(settings_.Get("LastFolder", "(absent)"), QStringLiteral("(absent)"));
-        QCOMPARE(busy_.begun, 0);
-        QCOMPARE(list_.Count(), 0);
-    }
-
-    void aFolderAddedTwiceGivesEveryFileTwice() {
-        AddFolder("txt", tree_.Path("top/one"));
-        AddFolder("txt", tree_.Path("top/one"));  // waits for the first
-        QCOMPARE(busy_.held, 2);
-        QVERIFY(WaitForCollecting());
-        QCOMPARE(Listed(), Paths({"top/one/c.txt", "top/one/deeper/e.txt", "top/one/c.txt",
-                                  "top/one/deeper/e.txt"}));
-    }
-
-    void aVanishedFolderAddsNothingQuietly() {
-        AddFolder("txt", tree_.Path("gone"));
-        QVERIFY(WaitForCollecting());
-        QCOMPARE(list_.Count(), 0);
-        QVERIFY(buttonReports_.reports.empty());
-    }
-
-    void dropsAddFilesAndFoldersInTheirOrder() {
-        filling_->Drop(Bytes({tree_.Path("top/~lock.txt"), tree_.Path("top/one"),
-                              tree_.Path("missing.txt"), tree_.Path("top/notes.doc")}));
-        QVERIFY(busy_.IsBusy());
-        filling_->Drop(Bytes({tree_.Path("top/two")}));
-        QVERIFY(WaitForCollecting());
-        QCOMPARE(Listed(), Paths({"top/~lock.txt", "top/one/c.txt", "top/one/deeper/e.txt",
-                                  "top/notes.doc", "top/two/d.txt"}));
-        QVERIFY(dialogs_.messages.isEmpty());
-        QVERIFY(buttonReports_.reports.empty());
-    }
-
-    void stopEndsTheCollectionAndTheBusySign() {
-        AddFolder("*", tree_.Path("top"));
-        filling_->Drop(Bytes({tree_.Path("top/two")}));
-        filling_->Stop();
-        QVERIFY(!filling_->IsCollecting());
-        QCOMPARE(busy_.held, 0);
-        filling_->Drop(Bytes({tree_.Path("top/a.txt")}));
-        QVERIFY(WaitForCollecting());
-        QCOMPARE(Listed(), Paths({"top/a.txt"}));
-    }
-
-    // Every way in takes the name as the file system spells it, also where it is not UTF-8.
-    void everyWayInKeepsANameThatIsNotUtf8() {
-        const QByteArray folder = veilmark::PathFromText(tree_.Folder("odd"));
-        const ByteNamedFile file(folder + "/caf\xE9.txt");
-        QVERIFY(file.IsValid());
-        AddFolder("txt", tree_.Path("odd"));
-        QVERIFY(WaitForCollecting());
-        filling_->Drop({file.Path(), folder});
-        QVERIFY(WaitForCollecting());
-        // Qt's dialog hands the name back as text, the byte it could not decode replaced.
-        const QString asQtReadsIt = veilmark::ReadablePath(file.Path());
-        QVERIFY(asQtReadsIt.contains(QChar::ReplacementCharacter));
-        dialogs_.openFiles = [&] { return QStringList{asQtReadsIt}; };
-        filling_->AddFiles();
-        QCOMPARE(list_.Paths(), veilmark::PathList(4, file.Path()));
-        QVERIFY(buttonReports_.reports.empty());
-    }
-
-    // Two names that read the same, or none: the dialog's choice cannot be told, and says so.
-    void aDialogNameThatCannotBeFoundAgainIsReported() {
-        const QByteArray folder = veilmark::PathFromText(tree_.Folder("twins"));
-        const ByteNamedFile latin1(folder + "/caf\xE9.txt");
-        const ByteNamedFile other(folder + "/caf\xE8.txt");
-        const QString plain = tree_.File("twins/plain.txt");
-        const QString ambiguous = veilmark::ReadablePath(latin1.Path());
-        const QString missing = tree_.Path(QStringLiteral("twins/gone\uFFFD.txt"));
-        dialogs_.openFiles = [&] { return QStringList{ambiguous, plain, missing}; };
-        filling_->AddFiles();
-        QCOMPARE(Listed(), QStringList{plain});
-        QCOMPARE(buttonReports_.reports.size(), std::size_t{2});
-        for (const QString& chosen : {ambiguous, missing}) {
-            const auto& report = buttonReports_.reports[chosen == ambiguous ? 0 : 1];
-            QCOMPARE(report, (veilmark::ErrorReport{std::string(veilmark::origin::kAddFiles), 102,
-                                                    "cannot find file " + chosen.toStdString() +
-                                                        ": No such file or directory"}));
-        }
-    }
-
-    // The folder scan reports its own failures; a folder of the tree that cannot be listed is a
-    // failure of the button, as adding a folder reports it.
-    void aFolderThatCannotBeListedIsTheButtonsFailure() {
-        const QString root = tree_.Folder("deep");
-        const TooDeepChain chain(veilmark::PathFromText(root));
-        AddFolder("txt", root);
-        QVERIFY(WaitForCollecting());
-        QCOMPARE(buttonReports_.reports.size(), std::size_t{1});
-        const veilmark::ErrorReport& report = buttonReports_.reports[0];
-        QCOMPARE(report.origin, std::string(veilmark::origin::kAddFolder));
-        QCOMPARE(report.step, 114);
-        QVERIFY2(report.description.find("File name too long") != std::string::npos,
-                 report.description.c_str());
-        // The walk's own report of the folder it could not enter.
-        QCOMPARE(scanReports_.reports.size(), std::size_t{1});
-        QCOMPARE(scanReports_.reports[0].origin, std::string(veilmark::origin::kFolderScan));
-        scanReports_.reports.clear();
-    }
-
-    void samplesLoadOnceAndTheQuestionComesEveryTime() {
-        veilmark::SaveSampleSnapshot(settings_, tree_.Path("app"));
-        const QStringList samples =
-            Paths({"app/Samples/contacts.csv", "app/Samples/letter.txt", "app/Samples/log.log"});
-        list_.Append(veilmark::PathFromText(samples[1]));
-        filling_->LoadSamples();
-        QCOMPARE(Listed(), (QStringList{samples[1], samples[0], samples[2]}));
-        filling_->LoadSamples();
-        QCOMPARE(list_.Count(), 3);
-        QCOMPARE(dialogs_.questions, (QStringList{kSamplesQuestion, kSamplesQuestion}));
-        QVERIFY(dialogs_.openedFolders.isEmpty());
-    }
-
-    void yesOpensTheSamplesFolder() {
-        dialogs_.questionAnswer = true;
-        filling_->LoadSamples();  // no record yet: nothing to add, the question all the same
-        QCOMPARE(list_.Count(), 0);
-        QCOMPARE(dialogs_.questions.size(), 1);
-        QCOMPARE(dialogs_.openedFolders, QStringList{tree_.Path("app") + "/Samples"});
-    }
+    TempFolder tree_;
+    FileListModel list_;
+    FakeDialogs dialogs_;
+    SettingsStore settings_;
+    FakeBusySign busy_;
+    CollectingReporter buttonReports_;
+    CollectingReporter scanReports_;
+    std::unique_ptr<ListFilling> filling_;
 };
 
-VEILMARK_QT_TEST_MAIN(ListFillingTest)
-#include "list_filling_test.moc"
+TEST_F(ListFillingTest, AddFilesAppendsInTheDialogsOrder) {
+    list_.Append("/x/b.txt");
+    dialogs_.openFiles = [] { return QStringList{"/x/c.txt", "/x/b.txt", "/x/a.log"}; };
+    filling_->AddFiles();
+    EXPECT_EQ(Listed(), (QStringList{"/x/b.txt", "/x/c.txt", "/x/b.txt", "/x/a.log"}));
+    EXPECT_EQ(dialogs_.openTitle,
+              QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
+    // The captions as written, standing for what they mean here.
+    EXPECT_EQ(dialogs_.openFilters,
+              (QList<FileFilter>{{"Text Files (*.txt)", "*.txt*"}, {"All Files (*.*)", "*"}}));
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+TEST_F(ListFillingTest, AddFilesCancelledAddsNothing) {
+    filling_->AddFiles();
+    EXPECT_EQ(list_.Count(), 0);
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+    EXPECT_TRUE(buttonReports_.reports.empty());
+}
+
+TEST_F(ListFillingTest, ASelectionTooLargeForTheDialogIsExplained) {
+    dialogs_.openFiles = []() -> QStringList { throw SelectionTooLarge("buffer too small"); };
+    filling_->AddFiles();
+    EXPECT_EQ(list_.Count(), 0);
+    EXPECT_EQ(dialogs_.messages,
+              QStringList{"You've selected too many files to add.\r\rPlease try adding via the "
+                          "\"Add All\" button."});
+    EXPECT_TRUE(buttonReports_.reports.empty());
+}
+
+TEST_F(ListFillingTest, AFailingDialogIsReported) {
+    dialogs_.openFiles = []() -> QStringList { throw std::runtime_error("no display"); };
+    filling_->AddFiles();
+    EXPECT_EQ(list_.Count(), 0);
+    ASSERT_EQ(buttonReports_.reports.size(), std::size_t{1});
+    EXPECT_EQ(buttonReports_.reports[0],
+              (ErrorReport{std::string(origin::kAddFiles), 100, "no display"}));
+}
+
+struct ExtensionCase {
+    const char* name;
+    QString extension;
+    QStringList expected;
+};
+
+class AddFolderTest : public ListFillingTest,
+                      public ::testing::WithParamInterface<ExtensionCase> {};
+
+TEST_P(AddFolderTest, AddsTheTreeInLevelOrder) {
+    const QString& extension = GetParam().extension;
+    list_.Append("/already/there.txt");
+    AddFolder(extension, Path("top"));
+    EXPECT_TRUE(busy_.IsBusy());  // from the pick until the last path is in
+    ASSERT_TRUE(WaitForCollecting());
+    EXPECT_FALSE(busy_.IsBusy());
+    EXPECT_EQ(Listed(), QStringList{"/already/there.txt"} + Paths(GetParam().expected));
+    EXPECT_EQ(dialogs_.inputs, (QList<QStringList>{{kExtensionPrompt, "txt"}}));
+    EXPECT_EQ(dialogs_.picks, (QList<QStringList>{{"Please select folder:", ""}}));
+    EXPECT_EQ(settings_.Get("Extension"), extension);
+    EXPECT_EQ(settings_.Get("LastFolder"), Path("top"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Extensions, AddFolderTest,
+                         ::testing::Values(ExtensionCase{"txt",
+                                                         "txt",
+                                                         {"top/a.txt", "top/b.txt", "top/one/c.txt",
+                                                          "top/two/d.txt", "top/one/deeper/e.txt"}},
+                                           ExtensionCase{"star_for_every_file",
+                                                         "*",
+                                                         {"top/a.txt", "top/b.txt", "top/notes.doc",
+                                                          "top/one/c.txt", "top/two/d.txt",
+                                                          "top/one/deeper/e.txt"}},
+                                           ExtensionCase{"doc", "doc", {"top/notes.doc"}},
+                                           ExtensionCase{"nothing_matches", "pdf", {}}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ListFillingTest, TheNextFolderAddProposesWhatWasChosenLast) {
+    AddFolder("doc", Path("top/one"));
+    ASSERT_TRUE(WaitForCollecting());
+    AddFolder("txt", Path("top/two"));
+    ASSERT_TRUE(WaitForCollecting());
+    EXPECT_EQ(dialogs_.inputs.last(), (QStringList{kExtensionPrompt, "doc"}));
+    EXPECT_EQ(dialogs_.picks.last(), (QStringList{"Please select folder:", Path("top/one")}));
+    EXPECT_EQ(Listed(), Paths({"top/two/d.txt"}));
+}
+
+TEST_F(ListFillingTest, CancellingTheExtensionChangesNothing) {
+    settings_.Save("LastFolder", "/somewhere");
+    AddFolder("", Path("top"));
+    EXPECT_TRUE(dialogs_.picks.isEmpty());
+    EXPECT_EQ(settings_.Get("Extension", "(absent)"), QStringLiteral("(absent)"));
+    EXPECT_EQ(settings_.Get("LastFolder"), QStringLiteral("/somewhere"));
+    EXPECT_EQ(busy_.begun, 0);
+    EXPECT_EQ(list_.Count(), 0);
+}
+
+TEST_F(ListFillingTest, CancellingThePickerKeepsOnlyTheExtension) {
+    AddFolder("log", "");
+    EXPECT_EQ(settings_.Get("Extension"), QStringLiteral("log"));
+    EXPECT_EQ(settings_.Get("LastFolder", "(absent)"), QStringLiteral("(absent)"));
+    EXPECT_EQ(busy_.begun, 0);
+    EXPECT_EQ(list_.Count(), 0);
+}
+
+TEST_F(ListFillingTest, AFolderAddedTwiceGivesEveryFileTwice) {
+    AddFolder("txt", Path("top/one"));
+    AddFolder("txt", Path("top/one"));  // waits for the first
+    EXPECT_EQ(busy_.held, 2);
+    ASSERT_TRUE(WaitForCollecting());
+    EXPECT_EQ(Listed(), Paths({"top/one/c.txt", "top/one/deeper/e.txt", "top/one/c.txt",
+                               "top/one/deeper/e.txt"}));
+}
+
+TEST_F(ListFillingTest, AVanishedFolderAddsNothingQuietly) {
+    AddFolder("txt", Path("gone"));
+    ASSERT_TRUE(WaitForCollecting());
+    EXPECT_EQ(list_.Count(), 0);
+    EXPECT_TRUE(buttonReports_.reports.empty());
+}
+
+TEST_F(ListFillingTest, DropsAddFilesAndFoldersInTheirOrder) {
+    filling_->Drop(Bytes(
+        {Path("top/~lock.txt"), Path("top/one"), Path("missing.txt"), Path("top/notes.doc")}));
+    EXPECT_TRUE(busy_.IsBusy());
+    filling_->Drop(Bytes({Path("top/two")}));
+    ASSERT_TRUE(WaitForCollecting());
+    EXPECT_EQ(Listed(), Paths({"top/~lock.txt", "top/one/c.txt", "top/one/deeper/e.txt",
+                               "top/notes.doc", "top/two/d.txt"}));
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+    EXPECT_TRUE(buttonReports_.reports.empty());
+}
+
+TEST_F(ListFillingTest, StopEndsTheCollectionAndTheBusySign) {
+    AddFolder("*", Path("top"));
+    filling_->Drop(Bytes({Path("top/two")}));
+    filling_->Stop();
+    EXPECT_FALSE(filling_->IsCollecting());
+    EXPECT_EQ(busy_.held, 0);
+    filling_->Drop(Bytes({Path("top/a.txt")}));
+    ASSERT_TRUE(WaitForCollecting());
+    EXPECT_EQ(Listed(), Paths({"top/a.txt"}));
+}
+
+// Every way in takes the name as the file system spells it, also where it is not UTF-8.
+TEST_F(ListFillingTest, EveryWayInKeepsANameThatIsNotUtf8) {
+    const QByteArray file =
+        QByteArray::fromStdString(tree_.WriteFile("odd/caf\xE9.txt", "mail a@example.com\n"));
+    const QByteArray folder = PathFromText(Path("odd"));
+    AddFolder("txt", Path("odd"));
+    ASSERT_TRUE(WaitForCollecting());
+    filling_->Drop({file, folder});
+    ASSERT_TRUE(WaitForCollecting());
+    // Qt's dialog hands the name back as text, the byte it could not decode replaced.
+    const QString asQtReadsIt = ReadablePath(file);
+    EXPECT_TRUE(asQtReadsIt.contains(QChar::ReplacementCharacter));
+    dialogs_.openFiles = [&] { return QStringList{asQtReadsIt}; };
+    filling_->AddFiles();
+    EXPECT_EQ(list_.Paths(), PathList(4, file));
+    EXPECT_TRUE(buttonReports_.reports.empty());
+}
+
+// Two names that read the same, or none: the dialog's choice cannot be told, and says so.
+TEST_F(ListFillingTest, ADialogNameThatCannotBeFoundAgainIsReported) {
+    const QByteArray latin1 =
+        QByteArray::fromStdString(tree_.WriteFile("twins/caf\xE9.txt", "mail a@example.com\n"));
+    tree_.WriteFile("twins/caf\xE8.txt", "mail a@example.com\n");
+    const QString plain = WriteQtFile(tree_, "twins/plain.txt");
+    const QString ambiguous = ReadablePath(latin1);
+    const QString missing = Path(QStringLiteral("twins/gone\uFFFD.txt"));
+    dialogs_.openFiles = [&] { return QStringList{ambiguous, plain, missing}; };
+    filling_->AddFiles();
+    EXPECT_EQ(Listed(), QStringList{plain});
+    ASSERT_EQ(buttonReports_.reports.size(), std::size_t{2});
+    for (const QString& chosen : {ambiguous, missing}) {
+        const auto& report = buttonReports_.reports[chosen == ambiguous ? 0 : 1];
+        EXPECT_EQ(report, (ErrorReport{std::string(origin::kAddFiles), 102,
+                                       "cannot find file " + chosen.toStdString() +
+                                           ": No such file or directory"}));
+    }
+}
+
+// The folder scan reports its own failures; a folder of the tree that cannot be listed is a
+// failure of the button, as adding a folder reports it.
+TEST_F(ListFillingTest, AFolderThatCannotBeListedIsTheButtonsFailure) {
+    const QString root = MakeQtFolder(tree_, "deep");
+    const TooDeepChain chain(root.toStdString());
+    AddFolder("txt", root);
+    ASSERT_TRUE(WaitForCollecting());
+    ASSERT_EQ(buttonReports_.reports.size(), std::size_t{1});
+    const ErrorReport& report = buttonReports_.reports[0];
+    EXPECT_EQ(report.origin, std::string(origin::kAddFolder));
+    EXPECT_EQ(report.step, 114);
+    EXPECT_NE(report.description.find("File name too long"), std::string::npos)
+        << report.description;
+    // The walk's own report of the folder it could not enter.
+    ASSERT_EQ(scanReports_.reports.size(), std::size_t{1});
+    EXPECT_EQ(scanReports_.reports[0].origin, std::string(origin::kFolderScan));
+    scanReports_.reports.clear();
+}
+
+TEST_F(ListFillingTest, SamplesLoadOnceAndTheQuestionComesEveryTime) {
+    SaveSampleSnapshot(settings_, Path("app"));
+    const QStringList samples =
+        Paths({"app/Samples/contacts.csv", "app/Samples/letter.txt", "app/Samples/log.log"});
+    list_.Append(PathFromText(samples[1]));
+    filling_->LoadSamples();
+    EXPECT_EQ(Listed(), (QStringList{samples[1], samples[0], samples[2]}));
+    filling_->LoadSamples();
+    EXPECT_EQ(list_.Count(), 3);
+    EXPECT_EQ(dialogs_.questions, (QStringList{kSamplesQuestion, kSamplesQuestion}));
+    EXPECT_TRUE(dialogs_.openedFolders.isEmpty());
+}
+
+TEST_F(ListFillingTest, YesOpensTheSamplesFolder) {
+    dialogs_.questionAnswer = true;
+    filling_->LoadSamples();  // no record yet: nothing to add, the question all the same
+    EXPECT_EQ(list_.Count(), 0);
+    EXPECT_EQ(dialogs_.questions.size(), 1);
+    EXPECT_EQ(dialogs_.openedFolders, QStringList{Path("app") + "/Samples"});
+}
+
+}  // namespace
+}  // namespace veilmark

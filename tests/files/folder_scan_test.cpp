@@ -1,10 +1,7 @@
 #include "files/folder_scan.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -15,6 +12,7 @@
 #include "tests/support/system_call_faults.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/thrown_error.h"
+#include "tests/support/too_deep_chain.h"
 
 namespace veilmark {
 namespace {
@@ -23,6 +21,7 @@ using Paths = std::vector<std::string>;
 using test::DeniedPaths;
 using test::TempFolder;
 using test::ThrownSystemError;
+using test::TooDeepChain;
 
 const std::string kUnicodeFolder = "\xC3\x9Cn\xC3\xAF";  // "Ünï"
 const std::string kControlFolder = "bad\x01name";
@@ -174,36 +173,6 @@ TEST(KeepInFolderAdd, LeavesOutTildeNamesAndExactlyHiddenArchive) {
         EXPECT_EQ(KeepInFolderAdd(c.name, c.attributes), c.kept) << c.name;
     }
 }
-
-// Folders nested deeper than the system's path limit, made and removed relative to open
-// folders because their full paths cannot be used.
-class TooDeepChain {
-public:
-    explicit TooDeepChain(const std::string& top) {
-        const std::string name(200, 'd');
-        int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        std::string path = top;
-        while (path.size() < PATH_MAX) {
-            if (::mkdirat(fd, name.c_str(), 0700) != 0) {
-                throw std::system_error(errno, std::system_category(), "mkdirat");
-            }
-            fds_.push_back(fd);
-            fd = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            path += "/" + name;
-        }
-        ::close(fd);
-    }
-    ~TooDeepChain() {
-        const std::string name(200, 'd');
-        for (auto it = fds_.rbegin(); it != fds_.rend(); ++it) {
-            ::unlinkat(*it, name.c_str(), AT_REMOVEDIR);
-            ::close(*it);
-        }
-    }
-
-private:
-    std::vector<int> fds_;
-};
 
 TEST(SubfoldersLevelByLevel, AFolderBeyondThePathLimitIsReportedOnceAndKept) {
     TempFolder temp;
