@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "app/settings_store.h"
+#include "files/file_copy.h"
+#include "files/file_state.h"
+#include "files/folder_create.h"
 #include "files/folder_scan.h"
 #include "files/paths.h"
 #include "files/text_format.h"
@@ -182,7 +184,7 @@ void SaveSampleSnapshot(SettingsStore& settings, const SampleFolders& folders,
         const bool copy = !isWritable(folders.own);
         const QByteArray userCopy = PathFromText(folders.userCopy);
         if (copy) {
-            std::filesystem::create_directories(NativePath(userCopy));
+            CreateFolderPath(NativePath(userCopy));
         }
         for (const std::string& name : ListFolderFiles(NativePath(own), "*.*")) {
             const QByteArray fileName = PathFromNative(name);
@@ -191,12 +193,9 @@ void SaveSampleSnapshot(SettingsStore& settings, const SampleFolders& folders,
                 continue;
             }
             const QByteArray path = userCopy + '/' + fileName;
-            if (!std::filesystem::exists(NativePath(path))) {
-                // Copied under another name first, so that a copy is whole or not there.
-                const std::string part = NativePath(path) + ".part";
-                std::filesystem::copy_file(NativePath(own + '/' + fileName), part,
-                                           std::filesystem::copy_options::overwrite_existing);
-                std::filesystem::rename(part, NativePath(path));
+            // A copy that is there already may hold the user's own changes.
+            if (!PathExists(path)) {
+                CopyFileWhole(NativePath(own + '/' + fileName), NativePath(path));
             }
             paths.append(path);
         }
@@ -232,9 +231,7 @@ PathList SamplesToLoad(const SettingsStore& settings, const PathList& listed) {
 }
 
 bool PathExists(const QByteArray& path) {
-    std::error_code error;
-    static_cast<void>(std::filesystem::last_write_time(NativePath(path), error));
-    return !error;
+    return StateOfPath(NativePath(path)).has_value();
 }
 
 }  // namespace veilmark

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "cli/report_log.h"
 #include "cli/shown_text.h"
 #include "cli/standard_input.h"
+#include "files/file_descriptor.h"
 #include "run/file_check.h"
 #include "run/mask_file.h"
 
@@ -102,7 +102,7 @@ int CheckFiles(const CommandLine& line, ReportLog* report) {
         }
     }
     if (std::fflush(stdout) != 0) {
-        PrintError(std::string("cannot write standard output: ") + std::strerror(errno));
+        PrintError(SystemError(errno, "cannot write standard output").what());
         status = kFailed;
     }
     if (!line.quiet) {
