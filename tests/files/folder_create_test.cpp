@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, CreateFolderPathTest,
                                            FolderCase{"TrailingSeparators", "", "", "a/b//", ""},
                                            FolderCase{"FileInPlace", "a/b", "", "a/b", "a/b"},
                                            FolderCase{"FileOnTheWay", "a/b", "", "a/b/c/d", "a/b"}),
-                         [](const ::testing::TestParamInfo<FolderCase>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<FolderCase>& row) {
+                             return row.param.name;
                          });
 
 }  // namespace
