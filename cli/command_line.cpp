@@ -10,6 +10,7 @@ namespace {
 constexpr std::string_view kOutputDir = "--output-dir";
 constexpr std::string_view kReport = "--report";
 constexpr std::string_view kJobs = "--jobs";
+constexpr std::string_view kMemory = "--memory";
 // More jobs than this would only hold open files and memory while they wait for a core.
 constexpr int kMostJobs = 256;
 
@@ -36,6 +37,47 @@ CommandLine BadUsage(std::string error) {
 }
 
 }  // namespace
+
+std::size_t ParseSize(std::string_view text) {
+    int shift = 0;
+    if (!text.empty()) {
+        switch (text.back()) {
+            case 'K':
+            case 'k':
+                shift = 10;
+                break;
+            case 'M':
+            case 'm':
+                shift = 20;
+                break;
+            case 'G':
+            case 'g':
+                shift = 30;
+                break;
+            default:
+                break;
+        }
+    }
+    if (shift != 0) {
+        text.remove_suffix(1);
+    }
+    if (text.empty()) {
+        return 0;
+    }
+    const std::size_t most = ~std::size_t{0} >> shift;
+    std::size_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        const auto digit = static_cast<std::size_t>(c - '0');
+        if (value > (most - digit) / 10) {
+            return 0;
+        }
+        value = value * 10 + digit;
+    }
+    return value << shift;
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
@@ -102,6 +144,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             if (line.jobs == 0) {
                 return BadUsage("option '--jobs' needs a number from 1 to " +
                                 std::to_string(kMostJobs) + ", not '" + std::string(count) + "'");
+            }
+        } else if (argument == kMemory || argument.starts_with(std::string(kMemory) + "=")) {
+            std::string_view size;
+            if (argument == kMemory) {
+                if (i + 1 == arguments.size()) {
+                    return BadUsage("option '--memory' needs a size");
+                }
+                size = arguments[++i];
+            } else {
+                size = std::string_view(argument).substr(kMemory.size() + 1);
+            }
+            line.memory = ParseSize(size);
+            if (line.memory == 0) {
+                return BadUsage(
+                    "option '--memory' needs a size in bytes, with K, M or G for KiB, MiB or "
+                    "GiB, not '" +
+                    std::string(size) + "'");
             }
         } else {
             return BadUsage("unknown option '" + argument + "'");
@@ -171,6 +230,10 @@ const char* UsageText() {
            "  --report FILE      write a JSON Lines record of every entry to FILE\n"
            "  --jobs N           mask up to N files at a time (default: one per core);\n"
            "                     reports and results still come in the order given\n"
+           "  --memory SIZE      keep the address tables of all files within SIZE bytes of\n"
+           "                     memory (K, M, G: KiB, MiB, GiB; default: a quarter of the\n"
+           "                     machine's memory); past it they continue in an unnamed\n"
+           "                     temporary file beside the results (with '-', in TMPDIR)\n"
            "  --quiet            leave out the closing summary\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"

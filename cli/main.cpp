@@ -16,6 +16,9 @@
 #include "cli/report_observer.h"
 #include "cli/shown_text.h"
 #include "cli/standard_input.h"
+#include "files/budgeted_table_memory.h"
+#include "files/memory_budget.h"
+#include "files/pending_file.h"
 #include "run/anonymizing_run.h"
 
 namespace veilmark::cli {
@@ -101,6 +104,9 @@ int Main(const std::vector<std::string>& arguments) {
         case Action::CheckFiles:
             break;
     }
+    SetTableMemoryBudget(line.memory);
+    // Tables that belong to no output folder (standard input's) continue in TMPDIR.
+    SetDefaultTableMemory(MakeBudgetedTableMemory(TemporaryFolder()));
     AnonymizingRun run;
     InstallInterruptHandlers(run);
     if (line.action == Action::MaskStandardInput) {

@@ -27,11 +27,6 @@ constexpr std::string_view kStandardOutput = "standard output";
 constexpr int kReadStep = 140;
 constexpr int kWriteStep = 154;
 
-std::string TemporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
-
 }  // namespace
 
 FileDescriptor SpoolStandardInput() {

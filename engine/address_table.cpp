@@ -54,10 +54,12 @@ const AddressTable::Impl::Parts& AddressTable::Impl::parts() const {
 // One part index at a time, each cut to its distinct parts before the next is built, so that
 // only one stands at its full size; in batches, whose slots are fetched from memory together so
 // that their waits overlap.
+// Built aside and kept only when whole: a refused allocation leaves no half-built index behind
+// for the next call to take.
 void AddressTable::Impl::BuildParts() const {
-    parts_ = std::make_unique<Parts>(addresses.size());
+    auto parts = std::make_unique<Parts>(addresses.size(), *memory);
     const auto build = [&](detail::PartIndex& index, detail::PartIndex::Part part) {
-        index = detail::PartIndex(part, addresses.size());
+        index = detail::PartIndex(part, addresses.size(), *memory);
         struct Pending {
             std::uint32_t reference;
             std::uint64_t hash;
@@ -86,17 +88,21 @@ void AddressTable::Impl::BuildParts() const {
         flush();
         index.ShrinkToFit(addresses);
     };
-    build(parts_->domains, detail::PartIndex::Part::kDomain);
-    build(parts_->locals, detail::PartIndex::Part::kLocal);
+    build(parts->domains, detail::PartIndex::Part::kDomain);
+    build(parts->locals, detail::PartIndex::Part::kLocal);
     addresses.ForEach([&](const char* entry) {
         const std::string_view address = detail::AddressStore::Spelling(entry);
         const std::size_t at = address.find('@');
-        parts_->pairs.Add(detail::RollingHash(address.substr(0, at)),
-                          detail::RollingHash(address.substr(at + 1)));
+        parts->pairs.Add(detail::RollingHash(address.substr(0, at)),
+                         detail::RollingHash(address.substr(at + 1)));
     });
+    parts_ = std::move(parts);
 }
 
-AddressTable::AddressTable() : impl_(std::make_unique<Impl>()) {}
+AddressTable::AddressTable() : AddressTable(DefaultTableMemory()) {}
+
+AddressTable::AddressTable(std::shared_ptr<TableMemory> memory)
+    : impl_(std::make_unique<Impl>(std::move(memory))) {}
 
 // Entries that the pattern rejects cannot come from the scanner and are left out: the walks
 // count on exactly one "@" in each address, and on masks that keep the length.
@@ -136,7 +142,13 @@ std::size_t AddressTable::LongestAddress() const {
 }
 
 void AddressTable::Clear() {
-    impl_ = std::make_unique<Impl>();
+    std::shared_ptr<TableMemory> memory = Memory();
+    impl_.reset();  // its memory first, in case the budget is tight
+    impl_ = std::make_unique<Impl>(std::move(memory));
+}
+
+std::shared_ptr<TableMemory> AddressTable::Memory() const {
+    return impl_ ? impl_->memory : DefaultTableMemory();
 }
 
 }  // namespace veilmark

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/table_memory.h"
+
 namespace veilmark {
 
 // The addresses listed from a text, letter case ignored, each kept once as first spelled: the
@@ -13,7 +15,9 @@ namespace veilmark {
 // from the spellings as they are written, so one table serves either mask.
 class AddressTable {
 public:
+    // A table whose arrays come from DefaultTableMemory().
     AddressTable();
+    explicit AddressTable(std::shared_ptr<TableMemory> memory);
     // The entries that the address pattern accepts, in order; of entries equal but for letter
     // case, the first counts.
     explicit AddressTable(const std::vector<std::string>& addresses);
@@ -30,8 +34,10 @@ public:
     bool empty() const { return size() == 0; }
     // The longest listed address, in units; an occurrence never spans more.
     std::size_t LongestAddress() const;
-    // Empties the table and gives its memory back.
+    // Empties the table and gives its memory back; it keeps its TableMemory.
     void Clear();
+    // Where the table keeps its arrays: tables built to be merged into this one may share it.
+    std::shared_ptr<TableMemory> Memory() const;
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -20,8 +20,8 @@ constexpr std::size_t kCarryCapacityKept = std::size_t{1} << 16;
 template <CodeUnit Unit>
 class TokenLister {
 public:
-    TokenLister(AddressTable& table, Reporter& reporter)
-        : table_(&table.impl()), procedure_(origin::kScanner, reporter) {}
+    TokenLister(AddressTable& table, Reporter& reporter, bool& refused)
+        : table_(&table.impl()), procedure_(origin::kScanner, reporter), refused_(&refused) {}
 
     // Every token of text; the text's last token must be complete.
     void ScanTokens(std::basic_string_view<Unit> text) {
@@ -41,13 +41,20 @@ public:
     }
 
 private:
-    // The seen-set test and adding the address are one look-up; only adding can fail.
+    // The seen-set test and adding the address are one look-up; only adding can fail. Once the
+    // table refused an address (memory or disk space ran out) the listing has failed, and one
+    // report says why: the addresses after it are not tried, each to fail alike.
     void Accept(std::basic_string_view<Unit> address) {
-        procedure_.Step(126, [&] { table_->Add(address, detail::FoldedHash(address)); });
+        if (*refused_) {
+            return;
+        }
+        *refused_ =
+            !procedure_.Step(126, [&] { table_->Add(address, detail::FoldedHash(address)); });
     }
 
     AddressTable::Impl* table_;
     StepProcedure procedure_;
+    bool* refused_;
 };
 
 }  // namespace
@@ -64,7 +71,7 @@ void StreamingLister<Unit>::CarryAtMost(std::size_t units, UnitSource source) {
 
 template <CodeUnit Unit>
 void StreamingLister<Unit>::Feed(std::basic_string_view<Unit> chunk) {
-    TokenLister<Unit> lister(*table_, *reporter_);
+    TokenLister<Unit> lister(*table_, *reporter_, refused_);
     const std::size_t size = chunk.size();
     std::size_t begin = 0;
     if (inToken_) {
@@ -174,7 +181,7 @@ void StreamingLister<Unit>::ListCarry() {
     if (!inToken_ || !carryAlive_) {
         return;
     }
-    TokenLister<Unit> lister(*table_, *reporter_);
+    TokenLister<Unit> lister(*table_, *reporter_, refused_);
     if (carryKept_) {
         lister.Candidate(carry_);
     } else if (CarryIsAddress()) {

@@ -76,6 +76,7 @@ private:
     Unit lastUnit_{};
     DomainShape shape_;
     DomainShape beforeLastDot_;  // the shape without the last dot, which may end a sentence
+    bool refused_ = false;       // the table refused an address; nothing more is added
 };
 
 }  // namespace veilmark

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string_view>
@@ -224,6 +225,11 @@ FileDescriptor CreateScratchFile(const std::string& folder) {
     }
     RemoveQuietly(name);
     return fd;
+}
+
+std::string TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
 }  // namespace veilmark

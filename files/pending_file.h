@@ -56,4 +56,7 @@ std::string TemporaryNameFor(const std::string& target);
 // and unlinked at once. Only its owner may read it. Throws std::system_error.
 FileDescriptor CreateScratchFile(const std::string& folder);
 
+// The folder for scratch files that belong to no output folder: TMPDIR, else /tmp.
+std::string TemporaryFolder();
+
 }  // namespace veilmark

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <cstdio>
 
@@ -39,6 +40,12 @@ constexpr SystemCalls kRealCalls{
     .opendir = &::opendir,
     .readdir = &::readdir,
     .closedir = &::closedir,
+    .mmap = &::mmap,
+    .munmap = &::munmap,
+    .madvise = &::madvise,
+    .reserve = &::posix_fallocate,
+    .fallocate = &::fallocate,
+    .sysconf = &::sysconf,
 };
 
 SystemCalls calls = kRealCalls;

@@ -34,6 +34,14 @@ struct SystemCalls {
     DIR* (*opendir)(const char* path);
     dirent* (*readdir)(DIR* folder);
     int (*closedir)(DIR* folder);
+    void* (*mmap)(void* place, std::size_t size, int protection, int flags, int fd, off_t offset);
+    int (*munmap)(void* place, std::size_t size);
+    int (*madvise)(void* place, std::size_t size, int advice);
+    // posix_fallocate: returns the error number itself, 0 when the space is reserved.
+    int (*reserve)(int fd, off_t offset, off_t length);
+    // Linux's fallocate, for punching holes.
+    int (*fallocate)(int fd, int mode, off_t offset, off_t length);
+    long (*sysconf)(int name);
 };
 
 // The system's own calls.

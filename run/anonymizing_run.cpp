@@ -64,6 +64,7 @@ EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int 
     }) && steps.Step(140, [&] {
         masking = std::make_unique<FileMasking>(input, kDefaultChunkUnits, &stop, observer);
         masking->SetExtended(current.extended);
+        masking->SpillBeside(result.output);
         masking->SetShareListener(
             [&observer, entry](double share) { observer.OnEntryProgress(entry, share); });
         masking->ListAddresses();

@@ -10,6 +10,8 @@
 #include "engine/extended_scanner.h"
 #include "engine/streaming_lister.h"
 #include "engine/streaming_masker.h"
+#include "files/budgeted_table_memory.h"
+#include "files/paths.h"
 #include "files/pending_file.h"
 #include "run/file_check.h"
 #include "run/output_check.h"
@@ -77,6 +79,11 @@ FileMasking::FileMasking(FileDescriptor input, const std::string& name, std::siz
       stop_(stop),
       engineReporter_(engineReporter),
       sizeInBytes_(reader_.SizeInBytes()) {}
+
+void FileMasking::SpillBeside(const std::string& output) {
+    const std::string folder = GetFolderPath(output);
+    addresses_ = AddressTable(MakeBudgetedTableMemory(folder.empty() ? "." : folder));
+}
 
 void FileMasking::TellShare(std::uint64_t unitsRead) const {
     if (!shareListener_ || sizeInBytes_ == 0) {

@@ -54,6 +54,11 @@ public:
     // recogniser finds in the copy. Otherwise those are only counted (FileCounts::leftAsIs).
     void SetExtended(bool extended) { extended_ = extended; }
 
+    // Past the process's memory budget, the table of the file's addresses continues in an
+    // unnamed file in the folder of output (the result's path), so that it takes space where the
+    // result will. Until this is called, the table keeps to DefaultTableMemory().
+    void SpillBeside(const std::string& output);
+
     // First pass: lists every address of the whole file. Throws std::system_error, RunStopped,
     // or MaskingReported when the extraction reported a failure.
     void ListAddresses();

@@ -8,6 +8,7 @@ FileCounts MaskFile(const std::string& input, const std::string& output, MaskMod
                     const std::atomic<bool>* stop, std::size_t chunkUnits,
                     Reporter& engineReporter) {
     FileMasking masking(input, chunkUnits, stop, engineReporter);
+    masking.SpillBeside(output);
     masking.ListAddresses();
     return masking.WriteMaskedCopy(output, mode);
 }

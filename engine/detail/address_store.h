@@ -6,13 +6,14 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "engine/code_units.h"
 #include "engine/detail/block_arena.h"
 #include "engine/detail/char_class.h"
 #include "engine/detail/fold_hash.h"
 #include "engine/detail/prefetch.h"
+#include "engine/detail/table_array.h"
+#include "engine/table_memory.h"
 
 namespace veilmark::detail {
 
@@ -22,14 +23,17 @@ namespace veilmark::detail {
 // length and its bytes, back to back with the others in blocks that never move; a slot of the
 // index is eight bytes, the entry's 32-bit reference and 32 bits of its hash. For an address of
 // 34 characters that is 38 bytes of entry and 16 to 32 bytes of slots. Keys hold units below 256
-// (addresses are ASCII). The caller passes the key's FoldedHash, which it has at hand.
+// (addresses are ASCII). The caller passes the key's FoldedHash, which it has at hand. Slots and
+// blocks come from a TableMemory; where it pages them, each look-up is told to it.
 class AddressStore {
 public:
-    AddressStore() : slots_(kInitialSlots, kEmpty) {}
+    explicit AddressStore(TableMemory& memory)
+        : memory_(&memory), slots_(memory, kInitialSlots), arena_(memory) {}
 
     // The key's entry, or nullptr.
     template <CodeUnit Unit>
     const char* Find(std::basic_string_view<Unit> key, std::uint64_t hash) const {
+        NoteAccesses(2);
         const std::uint64_t tag = TagOf(hash);
         for (std::size_t i = SlotOf(hash);; i = (i + 1) & (slots_.size() - 1)) {
             const std::uint64_t slot = slots_[i];
@@ -42,9 +46,11 @@ public:
         }
     }
 
-    // The key's entry, and whether it was added now.
+    // The key's entry, and whether it was added now. Throws when memory is refused, the store
+    // then as it was (if perhaps with more slots).
     template <CodeUnit Unit>
     std::pair<const char*, bool> Insert(std::basic_string_view<Unit> key, std::uint64_t hash) {
+        NoteAccesses(2);
         const std::uint64_t tag = TagOf(hash);
         std::size_t i = SlotOf(hash);
         for (;; i = (i + 1) & (slots_.size() - 1)) {
@@ -59,6 +65,12 @@ public:
         if (key.size() > 0xffffffffu) {
             throw std::length_error("address too long");
         }
+        // Grown before the entry is added, so that a refusal leaves the store whole.
+        if ((count_ + 1) * 2 > slots_.size()) {
+            Rehash(slots_.size() * 2);
+            for (i = SlotOf(hash); slots_[i] != kEmpty; i = (i + 1) & (slots_.size() - 1)) {
+            }
+        }
         const auto length = static_cast<std::uint32_t>(key.size());
         const auto [reference, entry] = arena_.Append(sizeof(length) + key.size());
         std::memcpy(entry, &length, sizeof(length));
@@ -68,9 +80,6 @@ public:
         }
         slots_[i] = (std::uint64_t{reference + 1} << kTagBits) | tag;
         ++count_;
-        if (count_ * 2 > slots_.size()) {
-            Rehash(slots_.size() * 2);
-        }
         return {entry, true};
     }
 
@@ -105,6 +114,14 @@ public:
     }
 
     std::size_t size() const { return count_; }
+
+    TableMemory& Memory() const { return *memory_; }
+    // Tells the memory of count accesses, each to at most one page, where they go to paged memory.
+    void NoteAccesses(std::size_t count) const {
+        if (slots_.paged() || arena_.paged()) [[unlikely]] {
+            memory_->Accessed(count);
+        }
+    }
 
 private:
     static constexpr std::size_t kInitialSlots = 16;
@@ -153,7 +170,8 @@ private:
     // Slots keep only part of each hash: the keys are hashed again, in arena order, a few entries
     // ahead of their placing so that the memory waits of the new slots overlap.
     void Rehash(std::size_t slotCount) {
-        slots_.assign(slotCount, kEmpty);
+        // The old slots go before the new ones are filled: the entries are read from the blocks.
+        slots_ = TableArray<std::uint64_t>(*memory_, slotCount);
         constexpr std::size_t kAhead = 16;
         struct Ahead {
             std::uint32_t reference;
@@ -167,6 +185,7 @@ private:
                 i = (i + 1) & (slots_.size() - 1);
             }
             slots_[i] = (std::uint64_t{entry.reference + 1} << kTagBits) | TagOf(entry.hash);
+            NoteAccesses(2);
         };
         ForEachReference([&](std::uint32_t reference, const char* entry) {
             const std::uint64_t hash = FoldedHash(Spelling(entry));
@@ -181,7 +200,8 @@ private:
         }
     }
 
-    std::vector<std::uint64_t> slots_;
+    TableMemory* memory_;
+    TableArray<std::uint64_t> slots_;
     BlockArena arena_;
     std::size_t count_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "engine/detail/char_class.h"
 #include "engine/detail/length_set.h"
 #include "engine/detail/part_index.h"
+#include "engine/table_memory.h"
 
 namespace veilmark {
 
@@ -21,12 +22,20 @@ namespace veilmark {
 // hash, answer the rest; they are indexed on first need, since most texts never need them.
 struct AddressTable::Impl {
     struct Parts {
-        explicit Parts(std::size_t addresses) : pairs(addresses) {}
-        detail::PartIndex locals{detail::PartIndex::Part::kLocal, 0};
-        detail::PartIndex domains{detail::PartIndex::Part::kDomain, 0};
+        Parts(std::size_t addresses, TableMemory& memory)
+            : locals(detail::PartIndex::Part::kLocal, 0, memory),
+              domains(detail::PartIndex::Part::kDomain, 0, memory),
+              pairs(addresses, memory) {}
+        detail::PartIndex locals;
+        detail::PartIndex domains;
         detail::PairFilter pairs;
     };
 
+    explicit Impl(std::shared_ptr<TableMemory> tableMemory)
+        : memory(std::move(tableMemory)), addresses(*memory) {}
+
+    // First, so that it outlives every array that it holds.
+    const std::shared_ptr<TableMemory> memory;
     detail::AddressStore addresses;  // under FoldedHash
     detail::LengthSet localLengths;
     detail::LengthSet domainLengths;

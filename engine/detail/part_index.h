@@ -4,13 +4,15 @@
 #include <bit>
 #include <cstdint>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "engine/code_units.h"
 #include "engine/detail/address_store.h"
 #include "engine/detail/char_class.h"
 #include "engine/detail/fold_hash.h"
 #include "engine/detail/prefetch.h"
+#include "engine/detail/table_array.h"
+#include "engine/table_memory.h"
 
 namespace veilmark::detail {
 
@@ -22,14 +24,15 @@ class PartIndex {
 public:
     enum class Part { kLocal, kDomain };
 
-    PartIndex(Part part, std::size_t expected)
-        : part_(part), slots_(SlotCountFor(expected), kEmpty) {}
+    PartIndex(Part part, std::size_t expected, TableMemory& memory)
+        : part_(part), memory_(&memory), slots_(memory, SlotCountFor(expected)) {}
 
     void Prefetch(std::uint64_t hash) const { detail::Prefetch(&slots_[SlotOf(hash)]); }
 
     // Adds the part of the entry at reference, unless an equal one is there. At most the expected
     // number of parts.
     void Insert(const AddressStore& store, std::uint32_t reference, std::uint64_t hash) {
+        NoteAccesses(store);
         const std::string_view text = PartOf(store.At(reference));
         std::size_t i = SlotOf(hash);
         for (;; i = (i + 1) & (slots_.size() - 1)) {
@@ -51,10 +54,11 @@ public:
         if (slots >= slots_.size()) {
             return;
         }
-        std::vector<std::uint64_t> old(slots, kEmpty);
-        old.swap(slots_);
+        TableArray<std::uint64_t> old(*memory_, slots);
+        std::swap(old, slots_);
         for (const std::uint64_t slot : old) {
             if (slot != kEmpty) {
+                NoteAccesses(store);
                 std::size_t i = SlotOf(RollingHash(PartOf(EntryOf(store, slot))));
                 while (slots_[i] != kEmpty) {
                     i = (i + 1) & (slots_.size() - 1);
@@ -67,6 +71,7 @@ public:
     template <CodeUnit Unit>
     bool Contains(const AddressStore& store, std::basic_string_view<Unit> text,
                   std::uint64_t hash) const {
+        NoteAccesses(store);
         for (std::size_t i = SlotOf(hash);; i = (i + 1) & (slots_.size() - 1)) {
             const std::uint64_t slot = slots_[i];
             if (slot == kEmpty) {
@@ -95,6 +100,14 @@ private:
         return store.At(static_cast<std::uint32_t>((slot >> 32) - 1));
     }
 
+    void NoteAccesses(const AddressStore& store) const {
+        if (slots_.paged()) [[unlikely]] {
+            memory_->Accessed(2);
+        } else {
+            store.NoteAccesses(1);
+        }
+    }
+
     static std::uint64_t TagOf(std::uint64_t value) { return value & 0xffffffffu; }
     std::size_t SlotOf(std::uint64_t hash) const {
         return static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15u) >>
@@ -117,7 +130,8 @@ private:
     }
 
     Part part_;
-    std::vector<std::uint64_t> slots_;
+    TableMemory* memory_;
+    TableArray<std::uint64_t> slots_;
     std::size_t count_ = 0;
 };
 
@@ -126,16 +140,18 @@ private:
 // yes is then checked in the store.
 class PairFilter {
 public:
-    explicit PairFilter(std::size_t addresses)
-        : bits_(std::bit_ceil(std::max<std::size_t>(addresses, 4)) / 4, 0) {}
+    PairFilter(std::size_t addresses, TableMemory& memory)
+        : memory_(&memory), bits_(memory, std::bit_ceil(std::max<std::size_t>(addresses, 4)) / 4) {}
 
     void Add(std::uint64_t localHash, std::uint64_t domainHash) {
+        NoteAccesses();
         const std::uint64_t key = Key(localHash, domainHash);
         Set(key);
         Set(key >> 32);
     }
 
     bool MayHold(std::uint64_t localHash, std::uint64_t domainHash) const {
+        NoteAccesses();
         const std::uint64_t key = Key(localHash, domainHash);
         return Test(key) && Test(key >> 32);
     }
@@ -153,7 +169,14 @@ private:
         return (bits_[bit / 64] >> (bit % 64) & 1u) != 0;
     }
 
-    std::vector<std::uint64_t> bits_;
+    void NoteAccesses() const {
+        if (bits_.paged()) [[unlikely]] {
+            memory_->Accessed(2);
+        }
+    }
+
+    TableMemory* memory_;
+    TableArray<std::uint64_t> bits_;
 };
 
 }  // namespace veilmark::detail

@@ -79,6 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"JobsZero", {"--jobs", "0", "a.txt"}, 2, "", "from 1 to 256, not '0'"},
         UsageCase{"JobsNotANumber", {"--jobs=two", "a.txt"}, 2, "", "not 'two'"},
         UsageCase{"JobsTooMany", {"--jobs=257", "a.txt"}, 2, "", "not '257'"},
+        UsageCase{"MemoryWithoutSize", {"--memory"}, 2, "", "option '--memory' needs a size"},
+        UsageCase{"MemoryEmpty", {"--memory=", "a.txt"}, 2, "", "with K, M or G"},
+        UsageCase{"MemoryZero", {"--memory", "0", "a.txt"}, 2, "", "not '0'"},
+        UsageCase{"MemoryZeroMiB", {"--memory", "0M", "a.txt"}, 2, "", "not '0M'"},
+        UsageCase{"MemoryUnknownSuffix", {"--memory", "12X", "a.txt"}, 2, "", "not '12X'"},
+        UsageCase{"MemorySuffixOnly", {"--memory=G", "a.txt"}, 2, "", "not 'G'"},
+        UsageCase{"MemoryNegative", {"--memory=-5", "a.txt"}, 2, "", "not '-5'"},
+        UsageCase{"MemoryFraction", {"--memory=1.5G", "a.txt"}, 2, "", "not '1.5G'"},
+        UsageCase{"MemoryTwoSuffixes", {"--memory=1MB", "a.txt"}, 2, "", "not '1MB'"},
+        UsageCase{"MemoryBeyondCounting",
+                  {"--memory=17179869184G", "a.txt"},
+                  2,
+                  "",
+                  "not '17179869184G'"},
         UsageCase{"StandardInputAndPaths", {"-", "a.txt"}, 2, "", "Usage:"},
         UsageCase{"StandardInputAndOutputDir", {"--output-dir", "/tmp", "-"}, 2, "", "Usage:"},
         UsageCase{"NoPath", {}, 2, "", std::string(kNoFilesAdded) + "Usage: veilmark-cli"},
@@ -90,6 +104,35 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   kNoFilesAdded}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Every budget gives the same result, from all in memory to all in the file.
+TEST(CliTest, MemoryBudgetLeavesTheResultAsItIs) {
+    TempFolder folder;
+    std::string text;
+    for (int i = 0; i < 30000; ++i) {
+        text += "user" + std::to_string(i) + "@host" + std::to_string(i % 97) + ".org\n";
+    }
+    WriteBytes(folder / "a.txt", text);
+    ASSERT_EQ(RunWith({"--quiet", folder / "a.txt"}).exitCode, 0);
+    const std::string expected = ReadBytes(folder / "a_Anonymized.txt");
+    for (const std::vector<std::string>& memory : {std::vector<std::string>{"--memory", "1"},
+                                                   {"--memory", "4096"},
+                                                   {"--memory=64k"},
+                                                   {"--memory=64K"},
+                                                   {"--memory", "256M"},
+                                                   {"--memory=256m"},
+                                                   {"--memory=2G"},
+                                                   {"--memory=3g"}}) {
+        std::filesystem::remove(folder / "a_Anonymized.txt");
+        std::vector<std::string> arguments = memory;
+        arguments.push_back("--quiet");
+        arguments.push_back(folder / "a.txt");
+        const CliOutcome outcome = RunWith(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << memory.back() << outcome.err;
+        EXPECT_TRUE(ReadBytes(folder / "a_Anonymized.txt") == expected) << memory.back();
+    }
+    EXPECT_THAT(folder.Names(), ElementsAre("a.txt", "a_Anonymized.txt"));
+}
 
 TEST(CliTest, MasksBesideTheInputAndSummarises) {
     TempFolder folder;

@@ -144,7 +144,7 @@ TEST(ExtractEmailToArray, LeavesOutWhatAnEarlierCallListed) {
 
 // The one store of addresses, under both passes: keys equal but for ASCII letter case are one.
 TEST(AddressStore, IgnoresLetterCaseOnly) {
-    detail::AddressStore store;
+    detail::AddressStore store(*HeapTableMemory());
     const auto insert = [&](std::string_view key) {
         return store.Insert(key, detail::FoldedHash(key)).second;
     };
