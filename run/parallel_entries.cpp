@@ -104,6 +104,7 @@ Outcome Mask(EntryWork& work, const std::atomic<bool>& stop) {
     std::unique_ptr<FileMasking> masking;
     const bool prepared = steps.Step(140, [&] {
         masking = std::make_unique<FileMasking>(work.input, kDefaultChunkUnits, &stop, work.log);
+        masking->SetExtended(work.options.extended);
         masking->SpillBeside(work.output);
         masking->SetShareListener([&work](double share) { work.log.Share(share); });
         masking->ListAddresses();

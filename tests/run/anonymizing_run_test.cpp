@@ -583,6 +583,30 @@ TEST_P(JobsTest, TellAndWriteWhatOneEntryAtATimeDoes) {
     EXPECT_EQ(RunMixedList(GetParam()), alone);
 }
 
+// Each entry is masked with its own options whatever the number of jobs, extended ones too: an
+// extended address left in clear text would be a leak that the user asked to have masked.
+TEST_P(JobsTest, MaskExtendedAddressesWhenAsked) {
+    TempFolder folder;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(folder.WriteFile("f" + std::to_string(i) + ".txt", "ann+tag@x.org\n"));
+    }
+    Options options;
+    options.options = {MaskMode::FullMask, OutputMode::SourceFolder, "", true};
+    Recorder recorder;
+    AnonymizingRun run;
+    run.SetJobs(GetParam());
+    EXPECT_TRUE(run.TryBegin());
+    const RunSummary summary = run.Execute(paths, options, recorder);
+    EXPECT_EQ(summary.filesWritten, 3);
+    EXPECT_EQ(summary.leftAsIs, 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ReadBytes(folder / ("f" + std::to_string(i) + "_Anonymized.txt")),
+                  "xxxxxxx@x.org\n")
+            << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Jobs, JobsTest, ::testing::Values(2, 3, 8));
 
 TEST_F(AnonymizingRunTest, StopWithJobsLeavesNoResultOfAnEntryNotReached) {
