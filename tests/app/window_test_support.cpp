@@ -48,14 +48,6 @@ QString FakeDialogs::InputText(const QString&, const QString&) {
 
 void FakeDialogs::OpenFolder(const QString&) {}
 
-PathList PathsOf(const QStringList& paths) {
-    PathList bytes;
-    for (const QString& path : paths) {
-        bytes.append(PathFromText(path));
-    }
-    return bytes;
-}
-
 void ClearSettings() {
     QSettings store(QStringLiteral("Quorrel"), QStringLiteral("Veilmark"));
     store.clear();

@@ -14,6 +14,7 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/settings_store.h"
+#include "tests/filelist/list_paths.h"
 #include "tests/support/qt_temp_folder.h"
 
 namespace veilmark::test {
@@ -44,9 +45,6 @@ public:
     std::function<void(const QString&)> whileMessageShows;
     std::function<void(const QString&)> whileReportShows;
 };
-
-// The bytes of paths given as text.
-PathList PathsOf(const QStringList& paths);
 
 // Removes every stored setting.
 void ClearSettings();

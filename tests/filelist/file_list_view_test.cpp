@@ -9,10 +9,13 @@
 
 #include "filelist/file_list_model.h"
 #include "filelist/file_list_view.h"
+#include "list_paths.h"
 #include "tests/support/qt_printing.h"
 
 namespace veilmark {
 namespace {
+
+using test::PathsOf;
 
 QStringList Entries(const FileListModel& model) {
     QStringList texts;
@@ -20,14 +23,6 @@ QStringList Entries(const FileListModel& model) {
         texts.append(model.Text(position));
     }
     return texts;
-}
-
-PathList Bytes(const QStringList& paths) {
-    PathList bytes;
-    for (const QString& path : paths) {
-        bytes.append(PathFromText(path));
-    }
-    return bytes;
 }
 
 QList<QUrl> LocalUrls(const QStringList& paths) {
@@ -52,7 +47,7 @@ protected:
 
     void Fill(const QStringList& paths) {
         model_.Clear();
-        model_.AppendAll(Bytes(paths));
+        model_.AppendAll(PathsOf(paths));
     }
 
     QPoint RowPoint(int row) const { return view_.visualRect(model_.index(row)).center(); }
@@ -136,7 +131,7 @@ TEST_P(LocalDropTest, DropsOfLocalFilesArriveInOrder) {
     Qt::DropAction taken = Qt::IgnoreAction;
     ASSERT_TRUE(DragOver(data, Qt::CopyAction | Qt::MoveAction, &taken));
     ASSERT_EQ(dropped.count(), 1);
-    EXPECT_EQ(dropped.first().first().value<PathList>(), Bytes(paths));
+    EXPECT_EQ(dropped.first().first().value<PathList>(), PathsOf(paths));
     EXPECT_EQ(taken, Qt::CopyAction);  // never a move: the source keeps its files
     EXPECT_EQ(model_.Count(), 0);      // the window adds them, not the view
 }

@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "engine/error_report.h"
+#include "list_paths.h"
 #include "tests/support/qt_printing.h"
-#include "tests/support/qt_temp_folder.h"
 
 namespace veilmark {
 namespace {
 
-using test::QtPath;
-using test::TempFolder;
+using test::ListTree;
+using test::PathsOf;
 
 QStringList AllFound(const QSignalSpy& found) {
     QStringList paths;
@@ -64,41 +64,11 @@ private:
     bool released_ = false;
 };
 
-QByteArray B(const QString& path) {
-    return PathFromText(path);
-}
-
-PathList B(const QStringList& paths) {
-    PathList bytes;
-    for (const QString& path : paths) {
-        bytes.append(B(path));
-    }
-    return bytes;
-}
-
 // A tree of files and folders to collect from.
 class FolderFileCollectorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* file :
-             {"top/b.txt", "top/a.txt", "top/notes.doc",
-              "top/~lock.txt",    // names beginning with "~" stay out of folder adds
-              "top/.hidden.txt",  // hidden + archive, exactly: stays out
-              "top/one/c.txt", "top/one/deeper/e.txt", "top/two/d.txt", "loose/~dropped.txt"}) {
-            tree_.WriteFile(file, "text\n");
-        }
-        tree_.MakeFolder("top/empty");
-    }
-
-    QString Path(const QString& relative) const { return QtPath(tree_, relative); }
-
-    QStringList Paths(const QStringList& relative) const {
-        QStringList paths;
-        for (const QString& path : relative) {
-            paths.append(Path(path));
-        }
-        return paths;
-    }
+    QString Path(const QString& relative) const { return tree_.Path(relative); }
+    QStringList Paths(const QStringList& relative) const { return tree_.Paths(relative); }
 
     // Collects with the given start and waits for the end; the paths found, in arrival order.
     template <class Start>
@@ -120,7 +90,7 @@ protected:
         return AllFound(found);
     }
 
-    TempFolder tree_;
+    ListTree tree_;
 };
 
 struct PatternCase {
@@ -134,8 +104,9 @@ class FolderPatternTest : public FolderFileCollectorTest,
 
 TEST_P(FolderPatternTest, AFolderGivesItsTreeInLevelOrder) {
     const QString root = Path("top");
-    const QStringList found = Collect(
-        [&](FolderFileCollector& c) { return c.StartFolder(B(root), B(GetParam().pattern)); });
+    const QStringList found = Collect([&](FolderFileCollector& c) {
+        return c.StartFolder(PathFromText(root), PathFromText(GetParam().pattern));
+    });
     EXPECT_EQ(found, Paths(GetParam().expected));
 }
 
@@ -156,7 +127,8 @@ TEST_F(FolderFileCollectorTest, BatchesKeepTheOrder) {
     const QString root = Path("top");
     int batches = 0;
     const QStringList found =
-        Collect([&](FolderFileCollector& c) { return c.StartFolder(B(root), "*.*"); }, 4, &batches);
+        Collect([&](FolderFileCollector& c) { return c.StartFolder(PathFromText(root), "*.*"); }, 4,
+                &batches);
     EXPECT_EQ(batches, 2);
     EXPECT_EQ(found, Paths({"top/a.txt", "top/b.txt", "top/notes.doc", "top/one/c.txt",
                             "top/two/d.txt", "top/one/deeper/e.txt"}));
@@ -166,22 +138,22 @@ TEST_F(FolderFileCollectorTest, ADropKeepsFilesAndOpensFoldersInItsOrder) {
     const QStringList dropped{Path("loose/~dropped.txt"), Path("top/two"), Path("top/.hidden.txt"),
                               Path("top/empty"), Path("top/one")};
     const QStringList found =
-        Collect([&](FolderFileCollector& c) { return c.StartDrop(B(dropped)); });
+        Collect([&](FolderFileCollector& c) { return c.StartDrop(PathsOf(dropped)); });
     // Dropped files come as given, "~" and hidden ones too; folders lose theirs.
     EXPECT_EQ(found, Paths({"loose/~dropped.txt", "top/two/d.txt", "top/.hidden.txt",
                             "top/one/c.txt", "top/one/deeper/e.txt"}));
 }
 
 TEST_F(FolderFileCollectorTest, AFolderDroppedWithATrailingSeparatorGivesCleanPaths) {
-    const QStringList found =
-        Collect([&](FolderFileCollector& c) { return c.StartDrop({B(Path("top/two") + '/')}); });
+    const QStringList found = Collect(
+        [&](FolderFileCollector& c) { return c.StartDrop({PathFromText(Path("top/two") + '/')}); });
     EXPECT_EQ(found, Paths({"top/two/d.txt"}));
 }
 
 TEST_F(FolderFileCollectorTest, AVanishedItemIsSkipped) {
     const QStringList dropped{Path("gone.txt"), Path("gone-folder"), Path("top/a.txt")};
     const QStringList found =
-        Collect([&](FolderFileCollector& c) { return c.StartDrop(B(dropped)); });
+        Collect([&](FolderFileCollector& c) { return c.StartDrop(PathsOf(dropped)); });
     EXPECT_EQ(found, Paths({"top/a.txt"}));
 }
 
@@ -190,7 +162,7 @@ TEST_F(FolderFileCollectorTest, AVanishedRootFinishesQuietly) {
     FolderFileCollector collector(reports);
     QSignalSpy found(&collector, &FolderFileCollector::PathsFound);
     QSignalSpy finished(&collector, &FolderFileCollector::Finished);
-    ASSERT_TRUE(collector.StartFolder(B(Path("no-such-folder")), "*.*"));
+    ASSERT_TRUE(collector.StartFolder(PathFromText(Path("no-such-folder")), "*.*"));
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(found.count(), 0);
     EXPECT_TRUE(reports.reports.empty());
@@ -200,13 +172,13 @@ TEST_F(FolderFileCollectorTest, OneCollectionAtATime) {
     CollectingReporter reports;
     FolderFileCollector collector(reports);
     QSignalSpy finished(&collector, &FolderFileCollector::Finished);
-    ASSERT_TRUE(collector.StartFolder(B(Path("top")), "*.*"));
+    ASSERT_TRUE(collector.StartFolder(PathFromText(Path("top")), "*.*"));
     EXPECT_TRUE(collector.IsRunning());
-    EXPECT_FALSE(collector.StartDrop({B(Path("top/a.txt"))}));
-    EXPECT_FALSE(collector.StartFolder(B(Path("top")), "*.*"));
+    EXPECT_FALSE(collector.StartDrop({PathFromText(Path("top/a.txt"))}));
+    EXPECT_FALSE(collector.StartFolder(PathFromText(Path("top")), "*.*"));
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(collector.IsRunning());
-    ASSERT_TRUE(collector.StartDrop({B(Path("top/a.txt"))}));
+    ASSERT_TRUE(collector.StartDrop({PathFromText(Path("top/a.txt"))}));
     EXPECT_TRUE(finished.wait(10000));
 }
 
@@ -215,12 +187,12 @@ TEST_F(FolderFileCollectorTest, NothingArrivesAfterStop) {
     FolderFileCollector collector(reports);
     QSignalSpy found(&collector, &FolderFileCollector::PathsFound);
     QSignalSpy finished(&collector, &FolderFileCollector::Finished);
-    ASSERT_TRUE(collector.StartFolder(B(Path("top")), "*.*"));
+    ASSERT_TRUE(collector.StartFolder(PathFromText(Path("top")), "*.*"));
     collector.Stop();
     EXPECT_FALSE(collector.IsRunning());
     // Whatever the stopped worker had posted is queued before the next collection's events:
     // once that one has finished, anything of the first would have shown.
-    ASSERT_TRUE(collector.StartDrop({B(Path("top/a.txt"))}));
+    ASSERT_TRUE(collector.StartDrop({PathFromText(Path("top/a.txt"))}));
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(AllFound(found), Paths({"top/a.txt"}));
@@ -230,7 +202,7 @@ TEST_F(FolderFileCollectorTest, AStopWaitsForTheReportThatWaitedForOk) {
     WaitingReporter reporter;
     FolderFileCollector collector(reporter);
     // A name longer than any file system allows: the walk reports it.
-    ASSERT_TRUE(collector.StartFolder(B(Path(QString(300, 'n'))), "*.*"));
+    ASSERT_TRUE(collector.StartFolder(PathFromText(Path(QString(300, 'n'))), "*.*"));
     ASSERT_TRUE(reporter.WaitForReport());
     reporter.Release();
     collector.Stop();

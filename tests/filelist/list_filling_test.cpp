@@ -12,8 +12,8 @@
 #include "fake_dialogs.h"
 #include "filelist/file_list_model.h"
 #include "files/folder_scan.h"
+#include "list_paths.h"
 #include "tests/support/qt_printing.h"
-#include "tests/support/qt_temp_folder.h"
 #include "tests/support/too_deep_chain.h"
 
 namespace veilmark {
@@ -21,9 +21,9 @@ namespace {
 
 using test::FakeBusySign;
 using test::FakeDialogs;
+using test::ListTree;
 using test::MakeQtFolder;
-using test::QtPath;
-using test::TempFolder;
+using test::PathsOf;
 using test::TooDeepChain;
 using test::WriteQtFile;
 
@@ -34,25 +34,10 @@ const QString kSamplesQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "
     "that you can view them before working with them)?");
 
-PathList Bytes(const QStringList& paths) {
-    PathList bytes;
-    for (const QString& path : paths) {
-        bytes.append(PathFromText(path));
-    }
-    return bytes;
-}
-
 // The window's ways of adding to the list, over a tree of files, fake boxes and fresh settings.
 class ListFillingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* file :
-             {"top/b.txt", "top/a.txt", "top/notes.doc", "top/~lock.txt", "top/.hidden.txt",
-              "top/one/c.txt", "top/one/deeper/e.txt", "top/two/d.txt", "app/Samples/letter.txt",
-              "app/Samples/contacts.csv", "app/Samples/log.log"}) {
-            tree_.WriteFile(file, "text\n");
-        }
-        tree_.MakeFolder("top/empty");
         QSettings(QStringLiteral("Quorrel"), QStringLiteral("Veilmark")).clear();
         filling_ = std::make_unique<ListFilling>(list_, dialogs_, settings_, busy_, buttonReports_,
                                                  scanReports_, Path("app"));
@@ -65,15 +50,8 @@ protected:
         EXPECT_TRUE(scanReports_.reports.empty());
     }
 
-    QString Path(const QString& relative) const { return QtPath(tree_, relative); }
-
-    QStringList Paths(const QStringList& relative) const {
-        QStringList paths;
-        for (const QString& path : relative) {
-            paths.append(Path(path));
-        }
-        return paths;
-    }
+    QString Path(const QString& relative) const { return tree_.Path(relative); }
+    QStringList Paths(const QStringList& relative) const { return tree_.Paths(relative); }
 
     // The list as it shows, one readable path per entry.
     QStringList Listed() const {
@@ -99,7 +77,7 @@ protected:
         filling_->AddFolder();
     }
 
-    TempFolder tree_;
+    ListTree tree_;
     FileListModel list_;
     FakeDialogs dialogs_;
     SettingsStore settings_;
@@ -230,10 +208,10 @@ TEST_F(ListFillingTest, AVanishedFolderAddsNothingQuietly) {
 }
 
 TEST_F(ListFillingTest, DropsAddFilesAndFoldersInTheirOrder) {
-    filling_->Drop(Bytes(
+    filling_->Drop(PathsOf(
         {Path("top/~lock.txt"), Path("top/one"), Path("missing.txt"), Path("top/notes.doc")}));
     EXPECT_TRUE(busy_.IsBusy());
-    filling_->Drop(Bytes({Path("top/two")}));
+    filling_->Drop(PathsOf({Path("top/two")}));
     ASSERT_TRUE(WaitForCollecting());
     EXPECT_EQ(Listed(), Paths({"top/~lock.txt", "top/one/c.txt", "top/one/deeper/e.txt",
                                "top/notes.doc", "top/two/d.txt"}));
@@ -243,19 +221,19 @@ TEST_F(ListFillingTest, DropsAddFilesAndFoldersInTheirOrder) {
 
 TEST_F(ListFillingTest, StopEndsTheCollectionAndTheBusySign) {
     AddFolder("*", Path("top"));
-    filling_->Drop(Bytes({Path("top/two")}));
+    filling_->Drop(PathsOf({Path("top/two")}));
     filling_->Stop();
     EXPECT_FALSE(filling_->IsCollecting());
     EXPECT_EQ(busy_.held, 0);
-    filling_->Drop(Bytes({Path("top/a.txt")}));
+    filling_->Drop(PathsOf({Path("top/a.txt")}));
     ASSERT_TRUE(WaitForCollecting());
     EXPECT_EQ(Listed(), Paths({"top/a.txt"}));
 }
 
 // Every way in takes the name as the file system spells it, also where it is not UTF-8.
 TEST_F(ListFillingTest, EveryWayInKeepsANameThatIsNotUtf8) {
-    const QByteArray file =
-        QByteArray::fromStdString(tree_.WriteFile("odd/caf\xE9.txt", "mail a@example.com\n"));
+    const QByteArray file = QByteArray::fromStdString(
+        tree_.Folder().WriteFile("odd/caf\xE9.txt", "mail a@example.com\n"));
     const QByteArray folder = PathFromText(Path("odd"));
     AddFolder("txt", Path("odd"));
     ASSERT_TRUE(WaitForCollecting());
@@ -272,10 +250,10 @@ TEST_F(ListFillingTest, EveryWayInKeepsANameThatIsNotUtf8) {
 
 // Two names that read the same, or none: the dialog's choice cannot be told, and says so.
 TEST_F(ListFillingTest, ADialogNameThatCannotBeFoundAgainIsReported) {
-    const QByteArray latin1 =
-        QByteArray::fromStdString(tree_.WriteFile("twins/caf\xE9.txt", "mail a@example.com\n"));
-    tree_.WriteFile("twins/caf\xE8.txt", "mail a@example.com\n");
-    const QString plain = WriteQtFile(tree_, "twins/plain.txt");
+    const QByteArray latin1 = QByteArray::fromStdString(
+        tree_.Folder().WriteFile("twins/caf\xE9.txt", "mail a@example.com\n"));
+    tree_.Folder().WriteFile("twins/caf\xE8.txt", "mail a@example.com\n");
+    const QString plain = WriteQtFile(tree_.Folder(), "twins/plain.txt");
     const QString ambiguous = ReadablePath(latin1);
     const QString missing = Path(QStringLiteral("twins/gone\uFFFD.txt"));
     dialogs_.openFiles = [&] { return QStringList{ambiguous, plain, missing}; };
@@ -293,7 +271,7 @@ TEST_F(ListFillingTest, ADialogNameThatCannotBeFoundAgainIsReported) {
 // The folder scan reports its own failures; a folder of the tree that cannot be listed is a
 // failure of the button, as adding a folder reports it.
 TEST_F(ListFillingTest, AFolderThatCannotBeListedIsTheButtonsFailure) {
-    const QString root = MakeQtFolder(tree_, "deep");
+    const QString root = MakeQtFolder(tree_.Folder(), "deep");
     const TooDeepChain chain(root.toStdString());
     AddFolder("txt", root);
     ASSERT_TRUE(WaitForCollecting());

@@ -10,6 +10,7 @@
 
 #include "app/settings_store.h"
 #include "files/text_format.h"
+#include "list_paths.h"
 #include "tests/support/qt_printing.h"
 #include "tests/support/qt_temp_folder.h"
 
@@ -17,6 +18,7 @@ namespace veilmark {
 namespace {
 
 using test::MakeQtFolder;
+using test::PathsOf;
 using test::QtPath;
 using test::TempFolder;
 using test::WriteQtFile;
@@ -47,12 +49,8 @@ protected:
 
     // The samples to load beside a list of these paths, as readable paths.
     QStringList Load(const QStringList& listed) const {
-        PathList listedBytes;
-        for (const QString& path : listed) {
-            listedBytes.append(PathFromText(path));
-        }
         QStringList texts;
-        for (const QByteArray& path : SamplesToLoad(settings_, listedBytes)) {
+        for (const QByteArray& path : SamplesToLoad(settings_, PathsOf(listed))) {
             texts.append(ReadablePath(path));
         }
         return texts;
