@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "files/folder_create.h"
 #include "files/folder_scan.h"
 #include "files/paths.h"
+#include "files/pending_file.h"
 #include "files/text_format.h"
 
 namespace veilmark {
@@ -168,8 +168,13 @@ SampleFolders SampleFoldersOf(const QString& appFolder) {
 }
 
 bool FolderIsWritable(const QString& folder) {
-    QTemporaryFile probe(folder + QStringLiteral("/.veilmark-XXXXXX"));
-    return probe.open();  // and the probe goes with it
+    try {
+        // Closed and gone as soon as it is made.
+        CreateScratchFile(NativePath(PathFromText(folder)));
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 void SaveSampleSnapshot(SettingsStore& settings, const SampleFolders& folders,
