@@ -9,45 +9,6 @@
 
 namespace veilmark::test {
 
-void FakeDialogs::Message(const QString& text) {
-    messages.append(text);
-    if (whileMessageShows) {
-        whileMessageShows(text);
-    }
-}
-
-bool FakeDialogs::Question(const QString& text) {
-    messages.append(text);
-    return false;
-}
-
-void FakeDialogs::Report(const QString& text, const QString& title) {
-    reports.push_back({text, title});
-    if (whileReportShows) {
-        whileReportShows(text);
-    }
-}
-
-QStringList FakeDialogs::OpenFiles(const QString&, const QList<FileFilter>&) {
-    return openFilesAnswer;
-}
-
-QString FakeDialogs::PickFolder(const QString& title, const QString& startFolder) {
-    folderPicks.emplace_back(title, startFolder);
-    if (folderAnswers.empty()) {
-        return {};
-    }
-    QString answer = folderAnswers.front();
-    folderAnswers.pop_front();
-    return answer;
-}
-
-QString FakeDialogs::InputText(const QString&, const QString&) {
-    return {};
-}
-
-void FakeDialogs::OpenFolder(const QString&) {}
-
 void ClearSettings() {
     QSettings store(QStringLiteral("Quorrel"), QStringLiteral("Veilmark"));
     store.clear();

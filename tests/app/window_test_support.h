@@ -14,37 +14,11 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/settings_store.h"
+#include "tests/app/fake_dialogs.h"
 #include "tests/filelist/list_paths.h"
 #include "tests/support/qt_temp_folder.h"
 
 namespace veilmark::test {
-
-// Answers every box at once and keeps what was shown. Hooks run while a box "is open", that
-// is while whoever showed it waits for the answer.
-class FakeDialogs final : public Dialogs {
-public:
-    struct ShownReport {
-        QString text;
-        QString title;
-    };
-
-    void Message(const QString& text) override;
-    bool Question(const QString& text) override;
-    void Report(const QString& text, const QString& title) override;
-    QStringList OpenFiles(const QString& title, const QList<FileFilter>& filters) override;
-    QString PickFolder(const QString& title, const QString& startFolder) override;
-    QString InputText(const QString& prompt, const QString& proposal) override;
-    void OpenFolder(const QString& folder) override;
-
-    QStringList messages;
-    QStringList openFilesAnswer;
-    std::vector<ShownReport> reports;
-    std::vector<std::pair<QString, QString>> folderPicks;  // title, start folder
-    std::deque<QString> folderAnswers;                     // "" once they run out
-
-    std::function<void(const QString&)> whileMessageShows;
-    std::function<void(const QString&)> whileReportShows;
-};
 
 // Removes every stored setting.
 void ClearSettings();

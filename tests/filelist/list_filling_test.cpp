@@ -9,10 +9,10 @@
 #include "app/sample_files.h"
 #include "app/settings_store.h"
 #include "engine/error_report.h"
-#include "fake_dialogs.h"
 #include "filelist/file_list_model.h"
 #include "files/folder_scan.h"
 #include "list_paths.h"
+#include "tests/app/fake_dialogs.h"
 #include "tests/support/qt_printing.h"
 #include "tests/support/too_deep_chain.h"
 
@@ -73,7 +73,7 @@ protected:
 
     void AddFolder(const QString& extension, const QString& folder) {
         dialogs_.inputAnswer = extension;
-        dialogs_.pickAnswer = folder;
+        dialogs_.folderAnswers = {folder};
         filling_->AddFolder();
     }
 
@@ -144,7 +144,8 @@ TEST_P(AddFolderTest, AddsTheTreeInLevelOrder) {
     EXPECT_FALSE(busy_.IsBusy());
     EXPECT_EQ(Listed(), QStringList{"/already/there.txt"} + Paths(GetParam().expected));
     EXPECT_EQ(dialogs_.inputs, (QList<QStringList>{{kExtensionPrompt, "txt"}}));
-    EXPECT_EQ(dialogs_.picks, (QList<QStringList>{{"Please select folder:", ""}}));
+    EXPECT_EQ(dialogs_.folderPicks,
+              (std::vector<std::pair<QString, QString>>{{"Please select folder:", ""}}));
     EXPECT_EQ(settings_.Get("Extension"), extension);
     EXPECT_EQ(settings_.Get("LastFolder"), Path("top"));
 }
@@ -169,14 +170,15 @@ TEST_F(ListFillingTest, TheNextFolderAddProposesWhatWasChosenLast) {
     AddFolder("txt", Path("top/two"));
     ASSERT_TRUE(WaitForCollecting());
     EXPECT_EQ(dialogs_.inputs.last(), (QStringList{kExtensionPrompt, "doc"}));
-    EXPECT_EQ(dialogs_.picks.last(), (QStringList{"Please select folder:", Path("top/one")}));
+    EXPECT_EQ(dialogs_.folderPicks.back(),
+              (std::pair<QString, QString>{"Please select folder:", Path("top/one")}));
     EXPECT_EQ(Listed(), Paths({"top/two/d.txt"}));
 }
 
 TEST_F(ListFillingTest, CancellingTheExtensionChangesNothing) {
     settings_.Save("LastFolder", "/somewhere");
     AddFolder("", Path("top"));
-    EXPECT_TRUE(dialogs_.picks.isEmpty());
+    EXPECT_TRUE(dialogs_.folderPicks.empty());
     EXPECT_EQ(settings_.Get("Extension", "(absent)"), QStringLiteral("(absent)"));
     EXPECT_EQ(settings_.Get("LastFolder"), QStringLiteral("/somewhere"));
     EXPECT_EQ(busy_.begun, 0);
