@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/cursor_file.h"
+#include "tests/support/thrown_error.h"
 
 namespace veilmark {
 namespace {
@@ -38,13 +39,10 @@ TEST(CursorFileHotspot, ReadsTheFirstEntrysHotspotOfACursorOnly) {
 }
 
 TEST(LoadCursorFile, FailsWithTheSystemsWordingForAMissingFile) {
-    try {
-        LoadCursorFile(QStringLiteral("/nonexistent/HAND-M.CUR"));
-        ADD_FAILURE() << "no failure";
-    } catch (const std::system_error& failure) {
-        EXPECT_STREQ(failure.what(),
-                     "cannot open file /nonexistent/HAND-M.CUR: No such file or directory");
-    }
+    const std::system_error failure =
+        test::ThrownSystemError([] { LoadCursorFile(QStringLiteral("/nonexistent/HAND-M.CUR")); });
+    EXPECT_STREQ(failure.what(),
+                 "cannot open file /nonexistent/HAND-M.CUR: No such file or directory");
 }
 
 }  // namespace

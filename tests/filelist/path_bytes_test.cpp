@@ -6,12 +6,14 @@
 
 #include "tests/support/qt_printing.h"
 #include "tests/support/qt_temp_folder.h"
+#include "tests/support/thrown_error.h"
 
 namespace veilmark {
 namespace {
 
 using test::QtPath;
 using test::TempFolder;
+using test::ThrownSystemError;
 
 TEST(PathBytes, ReadableFormsShowWhatCannotBeDecoded) {
     EXPECT_EQ(ReadablePath("/a/caf\xC3\xA9.txt"), QStringLiteral("/a/caf\u00E9.txt"));
@@ -40,14 +42,10 @@ TEST(PathBytes, NoMatchOrSeveralMatchesAreNoSuchFile) {
     tree.WriteFile("twins/caf\xE8.txt", "b\n");
     for (const QString& text : {ReadablePath(first), QtPath(tree, "twins/x\uFFFD.txt")}) {
         SCOPED_TRACE(text.toStdString());
-        try {
-            RecoverPathFromText(text);
-            ADD_FAILURE() << "no failure";
-        } catch (const std::system_error& e) {
-            EXPECT_EQ(e.code(), std::make_error_code(std::errc::no_such_file_or_directory));
-            EXPECT_EQ(QString::fromStdString(e.what()),
-                      QStringLiteral("cannot find file %1: No such file or directory").arg(text));
-        }
+        const std::system_error e = ThrownSystemError([&] { RecoverPathFromText(text); });
+        EXPECT_EQ(e.code(), std::make_error_code(std::errc::no_such_file_or_directory));
+        EXPECT_EQ(QString::fromStdString(e.what()),
+                  QStringLiteral("cannot find file %1: No such file or directory").arg(text));
     }
 }
 
