@@ -32,7 +32,7 @@ TooDeepChain::TooDeepChain(const std::string& top) {
                 throw std::system_error(errno, std::system_category(), "mkdirat");
             }
             fds_.push_back(fd);
-            fd = -1;
+            fd = -1;  // owned by fds_ now
             fd = OpenFolder(fds_.back(), kName.c_str());
             length += 1 + kName.size();
         }
