@@ -60,6 +60,26 @@ void ReportStep(int step) {
 
 struct Stopped {};
 
+// Runs one step of the filter; false when it failed. A stop request ends the filter (Stopped); a
+// failure the engine reported itself needs no more words; any other failure goes to failed,
+// which runs inside the handler so that it can look at the failure (and may throw Stopped).
+template <class Step, class Failed>
+bool RunStep(Step&& step, Failed&& failed) {
+    try {
+        step();
+        return true;
+    } catch (const WaitStopped&) {
+        throw Stopped{};
+    } catch (const RunStopped&) {
+        throw Stopped{};
+    } catch (const MaskingReported&) {
+        return false;
+    } catch (...) {
+        failed();
+        return false;
+    }
+}
+
 }  // namespace
 
 int MaskStandardInput(MaskMode mode, bool extended) {
@@ -69,48 +89,39 @@ int MaskStandardInput(MaskMode mode, bool extended) {
     observer.OnProgress(1, 1, kShownPath);
     try {
         std::unique_ptr<FileMasking> masking;
-        try {
-            masking = std::make_unique<FileMasking>(SpoolStandardInput(), std::string(kShownPath),
-                                                    kDefaultChunkUnits, &Interrupted(), observer);
-            masking->SetExtended(extended);
-            masking->ListAddresses();
-        } catch (const WaitStopped&) {
-            throw Stopped{};
-        } catch (const RunStopped&) {
-            throw Stopped{};
-        } catch (const MaskingReported&) {
-            return 1;
-        } catch (...) {
-            ReportStep(kReadStep);
+        const bool listed = RunStep(
+            [&] {
+                masking =
+                    std::make_unique<FileMasking>(SpoolStandardInput(), std::string(kShownPath),
+                                                  kDefaultChunkUnits, &Interrupted(), observer);
+                masking->SetExtended(extended);
+                masking->ListAddresses();
+            },
+            [] { ReportStep(kReadStep); });
+        if (!listed) {
             return 1;
         }
-
-        try {
-            FileDescriptor output =
-                Duplicate(STDOUT_FILENO, "cannot write file " + std::string(kStandardOutput));
-            TextWriter writer(
-                AdoptedDescriptor{output.Release(), std::string(kStandardOutput), &Interrupted()},
-                masking->Format());
-            masking->WriteMaskedCopyTo(writer, mode);
-        } catch (const WaitStopped&) {
-            throw Stopped{};
-        } catch (const RunStopped&) {
-            throw Stopped{};
-        } catch (const MaskingReported&) {
-            return 1;
-        } catch (...) {
-            if (Interrupted().load()) {
-                throw Stopped{};
-            }
-            if (IsBrokenPipe()) {
-                std::signal(SIGPIPE, SIG_DFL);
-                std::raise(SIGPIPE);
-                return 1;
-            }
-            ReportStep(kWriteStep);
-            return 1;
-        }
-        return 0;
+        const bool written = RunStep(
+            [&] {
+                FileDescriptor output =
+                    Duplicate(STDOUT_FILENO, "cannot write file " + std::string(kStandardOutput));
+                TextWriter writer(AdoptedDescriptor{output.Release(), std::string(kStandardOutput),
+                                                    &Interrupted()},
+                                  masking->Format());
+                masking->WriteMaskedCopyTo(writer, mode);
+            },
+            [] {
+                if (Interrupted().load()) {
+                    throw Stopped{};
+                }
+                if (IsBrokenPipe()) {
+                    std::signal(SIGPIPE, SIG_DFL);
+                    std::raise(SIGPIPE);
+                    return;
+                }
+                ReportStep(kWriteStep);
+            });
+        return written ? 0 : 1;
     } catch (const Stopped&) {
         RaiseCaughtSignal();
         return 1;
