@@ -59,6 +59,19 @@ std::basic_string_view<Unit> ExtendedScanner<Unit>::Finish() {
 }
 
 template <CodeUnit Unit>
+void ExtendedScanner<Unit>::MaskInPlace(std::basic_string<Unit>& text, std::size_t from) {
+    buffer_.clear();
+    buffer_.swap(text);
+    start_ = from;
+    cursor_ = from;
+    Advance(true);
+    buffer_.swap(text);
+    start_ = 0;
+    cursor_ = 0;
+    emitted_ = 0;
+}
+
+template <CodeUnit Unit>
 std::basic_string_view<Unit> ExtendedScanner<Unit>::Advance(bool complete) {
     const Unit* data = buffer_.data();
     const std::size_t size = buffer_.size();
@@ -80,13 +93,14 @@ std::basic_string_view<Unit> ExtendedScanner<Unit>::Advance(bool complete) {
 // extends and a first label of "x" closed by a dot: whatever address holds it is in its full
 // mask already. Most "@"s of a masked copy pass this test, in a few units each.
 template <CodeUnit Unit>
-bool InFullMask(const Unit* data, std::size_t at, std::size_t end) {
+bool InFullMask(const Unit* data, std::size_t start, std::size_t at, std::size_t end) {
     std::size_t begin = at;
-    while (begin > 0 && data[begin - 1] == Unit{'x'}) {
+    while (begin > start && data[begin - 1] == Unit{'x'}) {
         --begin;
     }
-    if (begin == at || (begin > 0 && (UnitValue(data[begin - 1]) >= 0x80 ||
-                                      InLocalPart(detail::KindOf(UnitValue(data[begin - 1])))))) {
+    if (begin == at ||
+        (begin > start && (UnitValue(data[begin - 1]) >= 0x80 ||
+                           InLocalPart(detail::KindOf(UnitValue(data[begin - 1])))))) {
         return false;
     }
     std::size_t label = at + 1;
@@ -100,13 +114,13 @@ template <CodeUnit Unit>
 void ExtendedScanner<Unit>::AtSign(std::size_t at, std::size_t end) {
     Unit* data = buffer_.data();
     // An address in its mask is neither told nor changed.
-    if (!shortMask_ && InFullMask(data, at, end)) {
+    if (!shortMask_ && InFullMask(data, start_, at, end)) {
         return;
     }
     // The local part: back from the "@" over its characters.
     std::size_t begin = at;
-    while (begin > 0) {
-        const Char c = CharBefore(data, std::size_t{0}, begin, bytes_);
+    while (begin > start_) {
+        const Char c = CharBefore(data, start_, begin, bytes_);
         if (!InLocalPart(c.kind)) {
             break;
         }

@@ -43,9 +43,15 @@ public:
     // bytes says how 8-bit units are read; wider units are always UTF-16 or code points.
     ExtendedScanner(ByteText bytes, MaskMode mode, bool maskInPlace, Listener listener);
 
-    // Each call returns the units that can no longer change, valid until the next call.
+    // Each call returns the units that can no longer change, valid until the next call. A Feed
+    // after Finish begins a new text, the buffer's memory kept; the count goes on.
     std::basic_string_view<Unit> Feed(std::basic_string_view<Unit> chunk);
     std::basic_string_view<Unit> Finish();
+
+    // Scans text's units [from, size) as a text of its own, in place, as Feed and Finish would
+    // return them; the units before from are left as they are. What was fed before is dropped.
+    // The text's memory passes through the scanner: nothing is copied.
+    void MaskInPlace(std::basic_string<Unit>& text, std::size_t from);
 
     // The addresses found that were not in their mask (and are, when masking in place).
     std::uint64_t Unmasked() const { return unmasked_; }
@@ -61,6 +67,7 @@ private:
     std::basic_string<Unit> buffer_;
     std::size_t emitted_ = 0;  // buffer_'s leading units handed out by the last call
     std::size_t cursor_ = 0;   // every "@" before it in buffer_ is decided
+    std::size_t start_ = 0;    // where the text begins in buffer_: no walk goes back past it
     std::uint64_t unmasked_ = 0;
 };
 

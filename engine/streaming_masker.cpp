@@ -24,6 +24,18 @@ std::basic_string_view<Unit> StreamingMasker<Unit>::Finish() {
     return Advance(true);
 }
 
+// Where the occurrences may begin, floor_, is the text's start: the walks never go back past it.
+template <CodeUnit Unit>
+void StreamingMasker<Unit>::MaskInPlace(std::basic_string<Unit>& text, std::size_t from) {
+    buffer_.clear();
+    buffer_.swap(text);
+    emitted_ = 0;
+    floor_ = cursor_ = from;
+    Advance(true);
+    buffer_.swap(text);
+    emitted_ = floor_ = cursor_ = 0;
+}
+
 template <CodeUnit Unit>
 void StreamingMasker<Unit>::DropEmitted() {
     buffer_.erase(0, emitted_);

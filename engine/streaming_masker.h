@@ -22,7 +22,13 @@ class StreamingMasker {
 public:
     StreamingMasker(const AddressTable& table, MaskMode mode);
     std::basic_string_view<Unit> Feed(std::basic_string_view<Unit> chunk);
+    // The rest of the text. A Feed after it begins a new text, the buffer's memory kept; the
+    // count goes on.
     std::basic_string_view<Unit> Finish();
+    // Masks text's units [from, size) as a text of its own, in place, as Feed and Finish would
+    // return them; the units before from are left as they are. What was fed before is dropped.
+    // The text's memory passes through the masker: nothing is copied.
+    void MaskInPlace(std::basic_string<Unit>& text, std::size_t from);
     std::uint64_t Occurrences() const { return occurrences_; }
 
 private:

@@ -60,6 +60,15 @@ constexpr bool IsBoundary(Unit unit) {
     return HasClass(unit, kBoundary);
 }
 
+// Line feed, tab, carriage return and space: no token of the listing, no address of the
+// pattern, no occurrence of a listed address and nothing the extended recogniser takes holds
+// one, and their walks stop at it. So a text cut just after one gives the same findings, cut by
+// cut, as the whole text; in every encoding, since these units never stand inside a character.
+template <CodeUnit Unit>
+constexpr bool IsSafeCut(Unit unit) {
+    return HasClass(unit, kDelimiter);
+}
+
 template <CodeUnit Unit>
 constexpr bool Is(Unit unit, char32_t ascii) {
     return UnitValue(unit) == ascii;

@@ -1,0 +1,110 @@
+#include "engine/block_lister.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "engine/detail/address_table.h"
+#include "engine/detail/char_class.h"
+#include "engine/detail/fold_hash.h"
+#include "engine/detail/token_scan.h"
+#include "engine/engine_origins.h"
+
+namespace veilmark {
+namespace {
+
+// Enough for the distinct addresses of most blocks, so that a block seldom rehashes.
+constexpr std::size_t kInitialSlots = std::size_t{1} << 12;
+
+std::size_t SlotOf(std::uint64_t hash, std::size_t slots) {
+    return static_cast<std::size_t>(hash >> (64 - std::countr_zero(slots)));
+}
+
+}  // namespace
+
+template <CodeUnit Unit>
+void BlockLister<Unit>::List(std::basic_string_view<Unit> block) {
+    block_ = block;
+    found_.clear();
+    if (slots_.size() < kInitialSlots) {
+        slots_.assign(kInitialSlots, 0);
+    } else {
+        std::fill(slots_.begin(), slots_.end(), 0);
+    }
+    detail::ScanAddressTokens(block, [&](std::size_t begin, std::size_t end) {
+        const std::size_t length = end - begin;
+        const std::uint64_t hash = detail::FoldedHash(block.substr(begin, length));
+        if (Seen(begin, length, hash)) {
+            return;
+        }
+        if ((found_.size() + 1) * 2 > slots_.size()) {
+            Grow();
+        }
+        found_.push_back({begin, length, hash});
+        for (std::size_t i = SlotOf(hash, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == 0) {
+                slots_[i] = static_cast<std::uint32_t>(found_.size());
+                break;
+            }
+        }
+    });
+}
+
+template <CodeUnit Unit>
+bool BlockLister<Unit>::Seen(std::size_t begin, std::size_t length, std::uint64_t hash) const {
+    for (std::size_t i = SlotOf(hash, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i] == 0) {
+            return false;
+        }
+        const Found& found = found_[slots_[i] - 1];
+        if (found.hash != hash || found.length != length) {
+            continue;
+        }
+        bool same = true;
+        for (std::size_t k = 0; k < length && same; ++k) {
+            same = detail::FoldedValue(block_[found.begin + k]) ==
+                   detail::FoldedValue(block_[begin + k]);
+        }
+        if (same) {
+            return true;
+        }
+    }
+}
+
+template <CodeUnit Unit>
+void BlockLister<Unit>::Grow() {
+    slots_.assign(slots_.size() * 2, 0);
+    for (std::size_t index = 0; index < found_.size(); ++index) {
+        for (std::size_t i = SlotOf(found_[index].hash, slots_.size());;
+             i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == 0) {
+                slots_[i] = static_cast<std::uint32_t>(index + 1);
+                break;
+            }
+        }
+    }
+}
+
+template <CodeUnit Unit>
+void BlockLister<Unit>::LeaveOutListed(const AddressTable& table) {
+    const detail::AddressStore& listed = table.impl().addresses;
+    std::erase_if(found_, [&](const Found& found) {
+        return listed.Find(block_.substr(found.begin, found.length), found.hash) != nullptr;
+    });
+}
+
+template <CodeUnit Unit>
+void BlockLister<Unit>::AddTo(AddressTable& table, Reporter& reporter) const {
+    AddressTable::Impl& impl = table.impl();
+    StepProcedure procedure(origin::kScanner, reporter);
+    for (const Found& found : found_) {
+        procedure.Step(126,
+                       [&] { impl.Add(block_.substr(found.begin, found.length), found.hash); });
+    }
+}
+
+template class BlockLister<char>;
+template class BlockLister<char16_t>;
+template class BlockLister<char32_t>;
+
+}  // namespace veilmark

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/block_lister.h"
+#include "engine/detail/fold_hash.h"
+#include "engine/extended_scanner.h"
+#include "engine/safe_cut.h"
+#include "engine/streaming_lister.h"
+#include "engine/streaming_masker.h"
+#include "sample_texts.h"
+#include "tests/support/encoded_text.h"
+
+namespace veilmark {
+namespace {
+
+TEST(SafeCut, OnlyLineBreaksTabsAndSpacesAreSafe) {
+    const struct {
+        std::u32string_view text;
+        std::size_t first;
+        std::size_t last;
+    } cases[] = {
+        {U"", 0, 0},
+        {U"ann@example.org,bob@example.org;<x@y.com>/=?!", 0, 0},
+        {U"a b", 2, 2},
+        {U"a\tb\rc\nd e", 2, 8},
+        {U"\u00A0\u2028\u3000x", 0, 0},  // spaces beyond ASCII are not cut at
+        {U"x ", 2, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FirstSafeCutEnd(std::u32string_view(c.text)), c.first);
+        EXPECT_EQ(SafeCutEnd(std::u32string_view(c.text)), c.last);
+        const std::u16string wide = test::Encode<char16_t>(c.text);
+        EXPECT_EQ(SafeCutEnd(std::u16string_view(wide)) == 0, c.last == 0);
+    }
+}
+
+// Blocks that begin and end at safe cuts, at random among them.
+template <CodeUnit Unit>
+std::vector<std::size_t> RandomCuts(const std::basic_string<Unit>& text, std::mt19937& random) {
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (detail::IsSafeCut(text[i]) && random() % 3 == 0) {
+            cuts.push_back(i + 1);
+        }
+    }
+    if (cuts.back() != text.size()) {
+        cuts.push_back(text.size());
+    }
+    return cuts;
+}
+
+struct Scanned {
+    std::uint64_t unmasked = 0;
+    std::set<std::uint64_t> found;
+};
+
+template <CodeUnit Unit>
+typename ExtendedScanner<Unit>::Listener Note(Scanned& scanned) {
+    return [&scanned](const FoundAddress<Unit>& found) {
+        scanned.found.insert(detail::FoldedHash(found.text));
+    };
+}
+
+// Listed block by block into one table and masked block by block in place, with text before
+// each block that it must neither read nor change, a text gives what it gives whole.
+template <CodeUnit Unit>
+void CheckBlocksAgainstWholeText(const std::basic_string<Unit>& text, std::mt19937& random,
+                                 MaskMode mode, bool extended) {
+    const std::basic_string_view<Unit> whole(text);
+    AddressTable wholeTable;
+    StreamingLister<Unit> lister(wholeTable);
+    lister.Feed(whole);
+    lister.Finish();
+    StreamingMasker<Unit> wholeMasker(wholeTable, mode);
+    Scanned wholeScanned;
+    ExtendedScanner<Unit> wholeScanner(detail::ByteText::kUtf8, mode, extended,
+                                       Note<Unit>(wholeScanned));
+    std::basic_string<Unit> expected(wholeScanner.Feed(wholeMasker.Feed(whole)));
+    expected += wholeScanner.Feed(wholeMasker.Finish());
+    expected += wholeScanner.Finish();
+
+    const std::vector<std::size_t> cuts = RandomCuts(text, random);
+    AddressTable blockTable;
+    BlockLister<Unit> blockLister;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        blockLister.List(whole.substr(cuts[i], cuts[i + 1] - cuts[i]));
+        if (i % 2 == 1) {
+            blockLister.LeaveOutListed(blockTable);
+        }
+        blockLister.AddTo(blockTable, DiscardReports());
+    }
+    ASSERT_EQ(blockTable.Addresses(), wholeTable.Addresses());
+
+    StreamingMasker<Unit> masker(blockTable, mode);
+    Scanned scanned;
+    ExtendedScanner<Unit> scanner(detail::ByteText::kUtf8, mode, extended, Note<Unit>(scanned));
+    std::basic_string<Unit> masked;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        // Whatever stands before the block, an address cut short among it.
+        const std::size_t before = random() % 40;
+        const std::basic_string<Unit> context =
+            std::basic_string<Unit>(whole.substr(cuts[i] - std::min(cuts[i], before))) +
+            test::Encode<Unit>(U"ann@example.org");
+        std::basic_string<Unit> block = context.substr(0, before);
+        block += whole.substr(cuts[i], cuts[i + 1] - cuts[i]);
+        const std::size_t from = std::min(before, context.size());
+        masker.MaskInPlace(block, from);
+        scanner.MaskInPlace(block, from);
+        ASSERT_EQ(block.substr(0, from), context.substr(0, from));
+        masked += block.substr(from);
+    }
+    ASSERT_EQ(masked, expected);
+    EXPECT_EQ(masker.Occurrences(), wholeMasker.Occurrences());
+    EXPECT_EQ(scanner.Unmasked(), wholeScanner.Unmasked());
+    EXPECT_EQ(scanned.found, wholeScanned.found);
+}
+
+TEST(Blocks, BlocksCutAtSafeCutsGiveWhatTheWholeTextGives) {
+    std::mt19937 random(11);
+    for (int i = 0; i < 80; ++i) {
+        const std::u32string text = samples::RandomText(random, 30);
+        const MaskMode mode = i % 2 == 0 ? MaskMode::FullMask : MaskMode::ShortMask;
+        const bool extended = i % 4 < 2;
+        SCOPED_TRACE(test::Encode<char>(text));
+        CheckBlocksAgainstWholeText(test::Encode<char>(text), random, mode, extended);
+        CheckBlocksAgainstWholeText(test::Encode<char16_t>(text), random, mode, extended);
+        CheckBlocksAgainstWholeText(test::Encode<char32_t>(text), random, mode, extended);
+    }
+}
+
+}  // namespace
+}  // namespace veilmark
