@@ -46,7 +46,7 @@ struct EntryResult {
 // One entry, steps 120 to 154; the first failing step skips the rest of the entry.
 EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int count,
                       RunOptionsProvider& options, RunObserver& observer,
-                      const std::atomic<bool>& stop, WrittenResults& written) {
+                      const std::atomic<bool>& stop, WrittenResults& written, int threads) {
     EntryResult result;
     RunOptions current;
     std::unique_ptr<FileMasking> masking;
@@ -65,6 +65,7 @@ EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int 
         masking = std::make_unique<FileMasking>(input, kDefaultChunkUnits, &stop, observer);
         masking->SetExtended(current.extended);
         masking->SpillBeside(result.output);
+        masking->SetThreads(threads);
         masking->SetShareListener(
             [&observer, entry](double share) { observer.OnEntryProgress(entry, share); });
         masking->ListAddresses();
@@ -75,9 +76,10 @@ EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int 
     return result;
 }
 
+// Each file alone may use threads cores.
 void MaskEntriesOneAtATime(const std::vector<std::string>& paths, RunOptionsProvider& options,
                            RunObserver& observer, const std::atomic<bool>& stop, RunSteps& steps,
-                           WrittenResults& written, RunSummary& summary) {
+                           WrittenResults& written, RunSummary& summary, int threads) {
     const int count = static_cast<int>(paths.size());
     for (int entry = 1; entry <= count; ++entry) {
         if (stop.load()) {
@@ -88,7 +90,7 @@ void MaskEntriesOneAtATime(const std::vector<std::string>& paths, RunOptionsProv
         }
         const std::string& input = paths[static_cast<std::size_t>(entry) - 1];
         const EntryResult result =
-            MaskEntry(steps, input, entry, count, options, observer, stop, written);
+            MaskEntry(steps, input, entry, count, options, observer, stop, written, threads);
         written.AddInput(input);
         if (steps.Stopped()) {
             break;
@@ -149,7 +151,9 @@ RunSummary AnonymizingRun::Execute(const std::vector<std::string>& paths,
         if (jobs_ <= 1 || count <= 1 ||
             !MaskEntriesInParallel(paths, jobs_, options, observer, stop_, steps, written,
                                    summary)) {
-            MaskEntriesOneAtATime(paths, options, observer, stop_, steps, written, summary);
+            // More threads than cores would only share them.
+            MaskEntriesOneAtATime(paths, options, observer, stop_, steps, written, summary,
+                                  std::min(jobs_, DefaultJobs()));
         }
         if (!steps.Stopped()) {
             message = kDone;

@@ -21,20 +21,11 @@
 namespace veilmark {
 namespace {
 
-// The listing pass carries a token across chunks whole up to this many units; a longer one is
-// read again from the file when it ends as an address, so a token costs no memory by its length.
-constexpr std::size_t kCarriedTokenUnits = std::size_t{1} << 20;
-
 std::unique_ptr<TextWriter> OpenTextWriter(AdoptedDescriptor descriptor, TextFormat format) {
     return std::make_unique<TextWriter>(std::move(descriptor), format);
 }
 
 std::atomic<ResultWriterOpener> resultWriterOpener{&OpenTextWriter};
-
-[[noreturn]] void ThrowInputChanged(const std::string& input) {
-    throw std::runtime_error("cannot read file " + input +
-                             ": the file changed while it was being masked");
-}
 
 // The result is never more readable by others than its input; the umask may take more away.
 constexpr unsigned kPermissionBits = 0777;
@@ -105,16 +96,21 @@ void FileMasking::ThrowIfReported() const {
     }
 }
 
+void FileMasking::ThrowInputChanged() const {
+    throw std::runtime_error("cannot read file " + input_ +
+                             ": the file changed while it was being masked");
+}
+
 void FileMasking::ThrowIfInputChanged() const {
     const FileState& opened = reader_.OpenedState();
     if (reader_.CurrentState() != opened) {
-        ThrowInputChanged(input_);
+        ThrowInputChanged();
     }
     // Another file renamed over the input leaves the open one as it was; its name tells.
     if (inputHasPath_) {
         const std::optional<FileState> byName = StateOfPath(input_);
         if (!byName || *byName != opened) {
-            ThrowInputChanged(input_);
+            ThrowInputChanged();
         }
     }
 }
@@ -136,7 +132,7 @@ void FileMasking::ListPass() {
         }
         lister.Finish();
     } catch (const TextChanged&) {
-        ThrowInputChanged(input_);
+        ThrowInputChanged();
     }
 }
 
@@ -144,7 +140,11 @@ void FileMasking::ListAddresses() {
     addresses_.Clear();
     listedUnits_ = 0;
     reader_.Rewind();
-    DispatchOnWidth(reader_.Format(), [this]<class Unit>() { ListPass<Unit>(); });
+    DispatchOnWidth(reader_.Format(), [this]<class Unit>() {
+        if (!InBlocks() || !ListPassInBlocks<Unit>()) {
+            ListPass<Unit>();
+        }
+    });
     ThrowIfReported();
     listedTrailing_ = reader_.TrailingBytes();
     listed_ = true;
@@ -162,7 +162,7 @@ void FileMasking::WritePass(TextWriter& writer, MaskMode mode, FileCounts& count
         }
         units += chunk.size();
         if (units > listedUnits_) {
-            ThrowInputChanged(input_);
+            ThrowInputChanged();
         }
         TellShare(listedUnits_ + units);
         return true;
@@ -200,7 +200,7 @@ void FileMasking::WritePass(TextWriter& writer, MaskMode mode, FileCounts& count
         counts.leftAsIs = extended.Unmasked();
     }
     if (units != listedUnits_ || reader_.TrailingBytes() != listedTrailing_) {
-        ThrowInputChanged(input_);
+        ThrowInputChanged();
     }
 }
 
@@ -213,7 +213,11 @@ FileCounts FileMasking::WritePasses(TextWriter& writer, MaskMode mode) {
     reader_.Rewind();
     FileCounts counts;
     counts.addresses = addresses_.size();
-    DispatchOnWidth(reader_.Format(), [&]<class Unit>() { WritePass<Unit>(writer, mode, counts); });
+    DispatchOnWidth(reader_.Format(), [&]<class Unit>() {
+        if (!InBlocks() || !WritePassInBlocks<Unit>(writer, mode, counts)) {
+            WritePass<Unit>(writer, mode, counts);
+        }
+    });
     writer.WriteTrailingBytes(reader_.TrailingBytes());
     writer.Close();
     ThrowIfInputChanged();

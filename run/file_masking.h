@@ -59,6 +59,10 @@ public:
     // result will. Until this is called, the table keeps to DefaultTableMemory().
     void SpillBeside(const std::string& output);
 
+    // The cores the masking of this file may use: a file of a few chunks or more is then cut
+    // into blocks that are listed and masked side by side, with the very result of one thread.
+    void SetThreads(int threads) { threads_ = threads < 1 ? 1 : threads; }
+
     // First pass: lists every address of the whole file. Throws std::system_error, RunStopped,
     // or MaskingReported when the extraction reported a failure.
     void ListAddresses();
@@ -98,11 +102,19 @@ private:
     void ListPass();
     template <CodeUnit Unit>
     void WritePass(TextWriter& writer, MaskMode mode, FileCounts& counts);
+    // The same passes with the file cut into blocks that threads_ threads work on; false, with
+    // nothing done, when no thread could be started.
+    template <CodeUnit Unit>
+    bool ListPassInBlocks();
+    template <CodeUnit Unit>
+    bool WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCounts& counts);
+    bool InBlocks() const;
     FileCounts WritePasses(TextWriter& writer, MaskMode mode);
     void ThrowIfStopped() const;
     void TellShare(std::uint64_t unitsRead) const;
     void ThrowIfReported() const;
     void ThrowIfInputChanged() const;
+    [[noreturn]] void ThrowInputChanged() const;
 
     std::string input_;
     bool inputHasPath_;
@@ -116,6 +128,7 @@ private:
     bool listed_ = false;
     ShareListener shareListener_;
     bool extended_ = false;
+    int threads_ = 1;
     std::uint64_t sizeInBytes_ = 0;
     FileIdentity resultIdentity_;
 };

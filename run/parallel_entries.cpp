@@ -99,7 +99,7 @@ bool Prepare(EntryWork& work, RunOptionsProvider& options, const WrittenResults&
 }
 
 // Steps 140 and 154 on a job's thread, but for placing the copy.
-Outcome Mask(EntryWork& work, const std::atomic<bool>& stop) {
+Outcome Mask(EntryWork& work, const std::atomic<bool>& stop, int threads) {
     RunSteps steps(work.log);
     std::unique_ptr<FileMasking> masking;
     const bool prepared = steps.Step(140, [&] {
@@ -107,6 +107,7 @@ Outcome Mask(EntryWork& work, const std::atomic<bool>& stop) {
         masking->SetExtended(work.options.extended);
         masking->SpillBeside(work.output);
         masking->SetShareListener([&work](double share) { work.log.Share(share); });
+        masking->SetThreads(threads);
         masking->ListAddresses();
     }) && steps.Step(154, [&] {
         work.copy = masking->PrepareMaskedCopy(work.output, work.options.mask);
@@ -117,9 +118,10 @@ Outcome Mask(EntryWork& work, const std::atomic<bool>& stop) {
 // The threads of the jobs, taking entries in the order they are queued.
 class Jobs {
 public:
-    Jobs(int count, std::mutex& mutex, std::condition_variable& changed,
+    // Each entry may use threadsPerEntry cores.
+    Jobs(int count, int threadsPerEntry, std::mutex& mutex, std::condition_variable& changed,
          const std::atomic<bool>& stop)
-        : mutex_(mutex), changed_(changed), stop_(stop) {
+        : threadsPerEntry_(threadsPerEntry), mutex_(mutex), changed_(changed), stop_(stop) {
         // Fewer threads than asked for (the system refused more) do the same work more slowly.
         for (int i = 0; i < count; ++i) {
             try {
@@ -172,7 +174,7 @@ private:
             EntryWork& work = *queue_.front();
             queue_.pop_front();
             lock.unlock();
-            const Outcome outcome = Mask(work, stop_);
+            const Outcome outcome = Mask(work, stop_, threadsPerEntry_);
             lock.lock();
             work.outcome = outcome;
             --busy_;
@@ -180,6 +182,7 @@ private:
         }
     }
 
+    int threadsPerEntry_;
     std::mutex& mutex_;
     std::condition_variable& changed_;
     const std::atomic<bool>& stop_;
@@ -204,7 +207,9 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
     std::vector<std::unique_ptr<EntryWork>> entries(paths.size());
     std::optional<Jobs> jobThreads;
     try {
-        jobThreads.emplace(std::min(jobs, count), mutex, changed, stop);
+        // The jobs share the cores: an entry masked beside others uses fewer threads.
+        const int jobCount = std::min(jobs, count);
+        jobThreads.emplace(jobCount, std::max(1, jobs / jobCount), mutex, changed, stop);
     } catch (const std::system_error&) {
         return false;
     }

@@ -13,6 +13,10 @@
 
 namespace veilmark {
 
+// The listing pass carries a token across chunks whole up to this many units; a longer one is
+// read again from the file when it ends as an address, so a token costs no memory by its length.
+inline constexpr std::size_t kCarriedTokenUnits = std::size_t{1} << 20;
+
 // The listing pass's second look at its input: a token too long to carry whole across chunks
 // is read again from here when it ends as an address. Places only move forward, so the file is
 // read at most once more however many long tokens it holds; it is opened on first need, as the
