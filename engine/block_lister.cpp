@@ -94,13 +94,16 @@ void BlockLister<Unit>::LeaveOutListed(const AddressTable& table) {
 }
 
 template <CodeUnit Unit>
-void BlockLister<Unit>::AddTo(AddressTable& table, Reporter& reporter) const {
+bool BlockLister<Unit>::AddTo(AddressTable& table, Reporter& reporter) const {
     AddressTable::Impl& impl = table.impl();
     StepProcedure procedure(origin::kScanner, reporter);
     for (const Found& found : found_) {
-        procedure.Step(126,
-                       [&] { impl.Add(block_.substr(found.begin, found.length), found.hash); });
+        if (!procedure.Step(
+                126, [&] { impl.Add(block_.substr(found.begin, found.length), found.hash); })) {
+            return false;
+        }
     }
+    return true;
 }
 
 template class BlockLister<char>;

@@ -27,8 +27,9 @@ public:
     // addresses new to it. The table must not change meanwhile; others may look it up too.
     void LeaveOutListed(const AddressTable& table);
     // Adds the addresses found to table, in order, under the scanner's report; block must still
-    // hold what List read.
-    void AddTo(AddressTable& table, Reporter& reporter) const;
+    // hold what List read. False once the table refused one (memory or disk space ran out): that
+    // one is reported, and the rest are not tried.
+    bool AddTo(AddressTable& table, Reporter& reporter) const;
     std::size_t size() const { return found_.size(); }
 
 private:

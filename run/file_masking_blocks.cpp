@@ -144,10 +144,12 @@ bool FileMasking::ListPassInBlocks() {
         return false;
     }
     std::uint64_t done = 0;
+    // Once the table refused an address, the listing has failed: one report says why.
+    bool refused = false;
     const auto addBlock = [&](ListedBlock<Unit>& block) {
-        {
+        if (!refused) {
             const std::unique_lock writing(gate);
-            block.lister.AddTo(addresses_, engineReporter_);
+            refused = !block.lister.AddTo(addresses_, engineReporter_);
         }
         done += BlockUnits(block).size();
         TellShare(done);
@@ -160,9 +162,13 @@ bool FileMasking::ListPassInBlocks() {
         FileMasking& masking;
         TokenRereader<Unit>& rereader;
         std::uint64_t& done;
+        const bool& refused;
         std::unique_ptr<StreamingLister<Unit>> lister;
 
         void Start() {
+            if (refused) {
+                return;
+            }
             lister = std::make_unique<StreamingLister<Unit>>(masking.addresses_,
                                                              masking.engineReporter_);
             const std::uint64_t start = done;
@@ -172,15 +178,19 @@ bool FileMasking::ListPassInBlocks() {
                                 });
         }
         void Feed(std::basic_string_view<Unit> units) {
-            lister->Feed(units);
+            if (lister) {
+                lister->Feed(units);
+            }
             done += units.size();
             masking.TellShare(done);
         }
         void End() {
-            lister->Finish();
-            lister.reset();
+            if (lister) {
+                lister->Finish();
+                lister.reset();
+            }
         }
-    } run{*this, rereader, done, nullptr};
+    } run{*this, rereader, done, refused, nullptr};
 
     ReadAhead<Unit> chunks(reader_, chunkUnits_);
     try {
