@@ -1,10 +1,13 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/code_units.h"
 #include "engine/detail/char_class.h"
+#include "engine/detail/unit_classes.h"
 
 namespace veilmark {
 
@@ -24,7 +27,25 @@ std::size_t SafeCutEnd(std::basic_string_view<Unit> text) {
 // holds none.
 template <CodeUnit Unit>
 std::size_t FirstSafeCutEnd(std::basic_string_view<Unit> text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen units at a time: a run of letters without a safe cut is passed over quickly.
+    if constexpr (sizeof(Unit) <= 2) {
+        for (; i + detail::kMaskUnits <= text.size(); i += detail::kMaskUnits) {
+            const __m128i bytes = detail::LoadAsBytes(text.data() + i);
+            const __m128i safe =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+            const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(safe));
+            if (found != 0) {
+                return i + static_cast<std::size_t>(std::countr_zero(found)) + 1;
+            }
+        }
+    }
+#endif
+    for (; i < text.size(); ++i) {
         if (detail::IsSafeCut(text[i])) {
             return i + 1;
         }

@@ -39,6 +39,24 @@ TEST(SafeCut, OnlyLineBreaksTabsAndSpacesAreSafe) {
     }
 }
 
+// Units whose low byte is a tab, a line feed, a carriage return or a space are no safe cut, in
+// the sixteen-at-a-time search as one at a time.
+TEST(SafeCut, WideUnitsAreNotTakenForTheirLowByte) {
+    std::u32string text;
+    for (int i = 0; i < 5; ++i) {
+        text += U"\u0109\u010A\u010D\u0120\uFF20\U0001F620ab";
+    }
+    const std::u32string cut = text + U" rest";
+    const auto check = [&]<class Unit>(const std::basic_string<Unit>& units) {
+        const std::size_t space = units.find(Unit{' '});
+        EXPECT_EQ(FirstSafeCutEnd(std::basic_string_view<Unit>(units)), space + 1);
+        EXPECT_EQ(FirstSafeCutEnd(std::basic_string_view<Unit>(units).substr(0, space)), 0u);
+    };
+    check(test::Encode<char>(cut));
+    check(test::Encode<char16_t>(cut));
+    check(test::Encode<char32_t>(cut));
+}
+
 // Blocks that begin and end at safe cuts, at random among them.
 template <CodeUnit Unit>
 std::vector<std::size_t> RandomCuts(const std::basic_string<Unit>& text, std::mt19937& random) {
