@@ -88,9 +88,21 @@ void BlockLister<Unit>::Grow() {
 template <CodeUnit Unit>
 void BlockLister<Unit>::LeaveOutListed(const AddressTable& table) {
     const detail::AddressStore& listed = table.impl().addresses;
-    std::erase_if(found_, [&](const Found& found) {
-        return listed.Find(block_.substr(found.begin, found.length), found.hash) != nullptr;
-    });
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < std::min(kAhead, found_.size()); ++i) {
+        listed.PrefetchSlot(found_[i].hash);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < found_.size(); ++i) {
+        if (i + kAhead < found_.size()) {
+            listed.PrefetchSlot(found_[i + kAhead].hash);
+        }
+        const Found& found = found_[i];
+        if (listed.Find(block_.substr(found.begin, found.length), found.hash) == nullptr) {
+            found_[kept++] = found;
+        }
+    }
+    found_.resize(kept);
 }
 
 template <CodeUnit Unit>

@@ -46,6 +46,10 @@ public:
         }
     }
 
+    // Asks for the slot where a look-up of hash begins, so that the look-ups of a batch of keys
+    // wait for memory together rather than one after another.
+    void PrefetchSlot(std::uint64_t hash) const { Prefetch(&slots_[SlotOf(hash)]); }
+
     // The key's entry, and whether it was added now. Throws when memory is refused, the store
     // then as it was (if perhaps with more slots).
     template <CodeUnit Unit>
