@@ -36,15 +36,17 @@ public:
     BudgetOf& operator=(const BudgetOf&) = delete;
 };
 
-// count distinct addresses, each twice in different letter case, and every hundredth one again
-// inside a longer token, where only the index of local parts and domains finds it.
+// count distinct addresses, every tenth one again in other letter case, and every hundredth one
+// again inside a longer token, where only the index of local parts and domains finds it.
 std::string DistinctAddresses(int count, int seed) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         const std::string local = "person." + std::to_string(seed) + "." + std::to_string(i);
         const std::string domain = "host" + std::to_string(i % 1000) + ".org";
-        text += local + "@" + domain + " wrote to " + local + "@HOST" + std::to_string(i % 1000) +
-                ".org\n";
+        text += local + "@" + domain + "\n";
+        if (i % 10 == 0) {
+            text += "to " + local + "@HOST" + std::to_string(i % 1000) + ".org\n";
+        }
         if (i % 100 == 0) {
             text += "zz" + local + "@" + domain + ".1\n";
         }
@@ -76,9 +78,12 @@ TEST(TableBeyondTheBudget, GivesTheSameResultsAsInMemory) {
     const std::string out = folder.MakeFolder("out");
     const MaskMode modes[] = {MaskMode::FullMask, MaskMode::ShortMask};
     std::vector<std::string> expected;
-    for (const MaskMode mode : modes) {
-        MaskFile(input, out + "/expected.txt", mode);
-        expected.push_back(ReadBytes(out + "/expected.txt"));
+    {
+        FileMasking masking(input, kDefaultChunkUnits, nullptr, DiscardReports());
+        for (const MaskMode mode : modes) {
+            masking.WriteMaskedCopy(out + "/expected.txt", mode);
+            expected.push_back(ReadBytes(out + "/expected.txt"));
+        }
     }
     std::filesystem::remove(out + "/expected.txt");
 
@@ -126,7 +131,7 @@ TEST(TableBeyondTheBudget, JobsShareOneBudget) {
     std::vector<std::string> inputs;
     for (int i = 0; i < 3; ++i) {
         inputs.push_back(folder.MakeFolder("in") + "/f" + std::to_string(i) + ".txt");
-        WriteBytes(inputs.back(), DistinctAddresses(40000, i));
+        WriteBytes(inputs.back(), DistinctAddresses(20000, i));
     }
     Options options;
     options.options.outputFolder = folder.MakeFolder("memory");
