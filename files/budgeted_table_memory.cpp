@@ -20,9 +20,12 @@ namespace {
 // are few per table, and a file for them would cost more than it saves.
 constexpr std::size_t kSmallRegion = std::size_t{64} << 10;
 
-// Spilled pages come back into memory as they are used; after this many accesses, each to one
-// page at most, they are taken out again, so that at most a few MiB of them are resident.
-constexpr std::size_t kAccessesBetweenDrops = 1024;
+// Spilled pages come back into memory as they are used, and are taken out again once more of
+// them are resident than ResidentSpillAllowance(). A read of a page of a file brings in with it
+// those of its neighbours that the system holds already, up to sixteen pages of 4 KiB
+// ("fault-around"), so what the accesses brought in is not known from their number: it is looked
+// at after this many of them, which bring in 4 MiB at most.
+constexpr std::size_t kAccessesBetweenLooks = 64;
 
 std::size_t RoundUpToPages(std::size_t size) {
     static const std::size_t page = [] {
@@ -81,9 +84,11 @@ public:
 
     void Accessed(std::size_t count) noexcept override {
         const std::size_t before = accesses_.fetch_add(count, std::memory_order_relaxed);
-        if ((before + count) / kAccessesBetweenDrops != before / kAccessesBetweenDrops) {
+        if ((before + count) / kAccessesBetweenLooks != before / kAccessesBetweenLooks) {
             const std::lock_guard lock(mutex_);
-            spill_.DropResidentPages();
+            if (spill_.ResidentBytes() > ResidentSpillAllowance()) {
+                spill_.DropResidentPages();
+            }
         }
     }
 

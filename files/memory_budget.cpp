@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "files/system_calls.h"
@@ -41,8 +42,16 @@ std::size_t TableMemoryInUse() {
     return inUse.load(std::memory_order_relaxed);
 }
 
+std::size_t ResidentSpillAllowance() {
+    constexpr std::size_t kLeast = std::size_t{4} << 20;
+    constexpr std::size_t kMost = std::size_t{32} << 20;
+    return std::clamp(TableMemoryBudget() / 8, kLeast, kMost);
+}
+
 bool TryTakeTableMemory(std::size_t bytes) {
-    const std::size_t limit = TableMemoryBudget();
+    const std::size_t budget = TableMemoryBudget();
+    const std::size_t allowance = ResidentSpillAllowance();
+    const std::size_t limit = budget > allowance ? budget - allowance : 0;
     std::size_t used = inUse.load(std::memory_order_relaxed);
     do {
         if (bytes > limit || used > limit - bytes) {

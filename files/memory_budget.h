@@ -13,8 +13,12 @@ void SetTableMemoryBudget(std::size_t bytes);
 std::size_t DefaultTableMemoryBudget();
 // What the tables keep in memory now, in bytes.
 std::size_t TableMemoryInUse();
+// The part of the budget left for pages of the tables' files that their accesses bring into
+// memory: an eighth of it, from 4 MiB (even where that passes a very small budget) to 32 MiB.
+std::size_t ResidentSpillAllowance();
 
-// Takes bytes from the budget; false, and nothing taken, when they do not fit.
+// Takes bytes from what the budget leaves for memory, the allowance set apart; false, and nothing
+// taken, when they do not fit.
 bool TryTakeTableMemory(std::size_t bytes);
 // Takes bytes from the budget whether they fit or not.
 void TakeTableMemory(std::size_t bytes);

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "files/pending_file.h"
@@ -18,6 +20,24 @@ namespace {
 // The address space one mapping takes: far more than one table needs (its references reach four
 // GiB of addresses), nothing of it in memory until used.
 constexpr std::size_t kWindowSize = std::size_t{64} << 30;
+
+// Pages of files and shared memory resident in the process: the third number of
+// /proc/self/statm. Nothing when it cannot be read.
+std::optional<std::size_t> ResidentSharedPages(int statm) {
+    char text[128];
+    const ssize_t got = statm < 0 ? -1 : System().pread(statm, text, sizeof text - 1, 0);
+    if (got <= 0) {
+        return std::nullopt;
+    }
+    text[got] = '\0';
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    unsigned long long shared = 0;
+    if (std::sscanf(text, "%llu %llu %llu", &size, &resident, &shared) != 3) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(shared);
+}
 
 std::size_t PageSize() {
     const long size = System().sysconf(_SC_PAGESIZE);
@@ -41,6 +61,7 @@ void* SpillFile::Allocate(std::size_t size) {
     }
     if (!fd_.IsOpen()) {
         fd_ = CreateScratchFile(folder_);
+        statm_ = FileDescriptor(System().open("/proc/self/statm", O_RDONLY | O_CLOEXEC, 0));
     }
     for (Window& window : windows_) {
         if (void* region = TakeFrom(window, rounded)) {
@@ -89,6 +110,11 @@ void SpillFile::AddWindow() {
     if (base == MAP_FAILED) {
         const int error = errno;
         ThrowSystemError(error, "cannot map the address table's temporary file in " + folder_);
+    }
+    // Accesses are random: reading ahead on the disk would fetch pages for nothing.
+    System().madvise(base, kWindowSize, MADV_RANDOM);
+    if (windows_.empty()) {
+        residentBefore_ = ResidentSharedPages(statm_.Get()).value_or(0) * pageSize_;
     }
     windows_.push_back({static_cast<char*>(base), offset, 0, {}});
 }
@@ -140,6 +166,19 @@ void SpillFile::Free(void* data, std::size_t size) noexcept {
         }
         return;
     }
+}
+
+std::size_t SpillFile::ResidentBytes() const noexcept {
+    const std::optional<std::size_t> pages = ResidentSharedPages(statm_.Get());
+    if (!pages) {
+        std::size_t mapped = 0;
+        for (const Window& window : windows_) {
+            mapped += window.end;
+        }
+        return mapped;
+    }
+    const std::size_t bytes = *pages * pageSize_;
+    return bytes > residentBefore_ ? bytes - residentBefore_ : 0;
 }
 
 void SpillFile::DropResidentPages() noexcept {

@@ -34,6 +34,10 @@ public:
     void Free(void* data, std::size_t size) noexcept;
     // Takes every region's pages out of the process's resident memory; what they hold stays.
     void DropResidentPages() noexcept;
+    // About how many bytes of the regions are in the process's resident memory: the process's
+    // resident pages of files and shared memory, less those it had when the file was mapped
+    // (every byte of the file's mapping where the system does not say).
+    std::size_t ResidentBytes() const noexcept;
 
 private:
     // A stretch of the file mapped in one piece, so that regions are handed out without a
@@ -53,6 +57,8 @@ private:
     FileDescriptor fd_;
     std::vector<Window> windows_;
     std::size_t pageSize_;
+    FileDescriptor statm_;  // /proc/self/statm
+    std::size_t residentBefore_ = 0;
 };
 
 }  // namespace veilmark

@@ -160,27 +160,39 @@ TEST(SpillFile, ARefusedReservationIsAFailureNamingTheFolder) {
     spill.Free(next, 65536);
 }
 
+// Budgets of under 32 MiB set 4 MiB apart for the pages of the file that accesses bring in.
 TEST(BudgetedTableMemory, TakesFromTheFilePastTheBudget) {
     TempFolder folder;
-    const BudgetOf budget(TableMemoryInUse() + 4 * kMiB);
     const std::size_t before = TableMemoryInUse();
+    const BudgetOf budget(before + 12 * kMiB);
+    ASSERT_EQ(ResidentSpillAllowance(), 4 * kMiB);
     const auto memory = MakeBudgetedTableMemory(folder.Path());
-    const TableMemory::Region first = memory->Allocate(3 * kMiB);
-    const TableMemory::Region second = memory->Allocate(2 * kMiB);
+    const TableMemory::Region first = memory->Allocate(6 * kMiB);
+    const TableMemory::Region second = memory->Allocate(4 * kMiB);
     const TableMemory::Region small = memory->Allocate(1000);
     EXPECT_FALSE(first.paged);
     EXPECT_TRUE(second.paged);
     EXPECT_FALSE(small.paged);
-    EXPECT_TRUE(AllZero(second.data, 2 * kMiB));
-    EXPECT_EQ(TableMemoryInUse(), before + 3 * kMiB + 1000);
-    memory->Free(first.data, 3 * kMiB);
+    EXPECT_TRUE(AllZero(second.data, 4 * kMiB));
+    EXPECT_EQ(TableMemoryInUse(), before + 6 * kMiB + 1000);
+    memory->Free(first.data, 6 * kMiB);
     // Room again: the next region comes from memory.
-    const TableMemory::Region third = memory->Allocate(2 * kMiB);
+    const TableMemory::Region third = memory->Allocate(4 * kMiB);
     EXPECT_FALSE(third.paged);
-    memory->Free(second.data, 2 * kMiB);
-    memory->Free(third.data, 2 * kMiB);
+    memory->Free(second.data, 4 * kMiB);
+    memory->Free(third.data, 4 * kMiB);
     memory->Free(small.data, 1000);
     EXPECT_EQ(TableMemoryInUse(), before);
+}
+
+TEST(MemoryBudget, SetsAnEighthApartForResidentPagesOfTheFile) {
+    for (const auto& [budget, allowance] : {std::pair{kMiB, 4 * kMiB},
+                                            {64 * kMiB, 8 * kMiB},
+                                            {256 * kMiB, 32 * kMiB},
+                                            {4096 * kMiB, 32 * kMiB}}) {
+        const BudgetOf set(budget);
+        EXPECT_EQ(ResidentSpillAllowance(), allowance) << budget;
+    }
 }
 
 // One budget for every thread: what the threads hold together never passes it, and the pages of
@@ -188,21 +200,22 @@ TEST(BudgetedTableMemory, TakesFromTheFilePastTheBudget) {
 TEST(BudgetedTableMemory, ThreadsShareOneBudget) {
     TempFolder folder;
     const std::size_t before = TableMemoryInUse();
-    const BudgetOf budget(before + 2 * kMiB);
+    // Room for two regions in memory; the other threads' go to the file.
+    const BudgetOf budget(before + 12 * kMiB);
     const auto memory = MakeBudgetedTableMemory(folder.Path());
     std::vector<std::thread> threads;
     std::atomic<bool> overdrawn{false};
     std::atomic<bool> lost{false};
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
-            for (int round = 0; round < 50; ++round) {
-                constexpr std::size_t kSize = 512 * 1024;
+            for (int round = 0; round < 20; ++round) {
+                constexpr std::size_t kSize = 3 * kMiB;
                 const TableMemory::Region region = memory->Allocate(kSize);
                 auto* bytes = static_cast<unsigned char*>(region.data);
                 for (std::size_t i = 0; i < kSize; i += 4096) {
                     bytes[i] = static_cast<unsigned char>(t + round);
                 }
-                if (TableMemoryInUse() > before + 2 * kMiB) {
+                if (TableMemoryInUse() > before + 8 * kMiB) {
                     overdrawn = true;
                 }
                 memory->Accessed(600);

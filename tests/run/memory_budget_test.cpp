@@ -69,8 +69,8 @@ std::vector<std::pair<std::string, unsigned>> OpenIn(const std::string& folder) 
     return found;
 }
 
-// 200,000 distinct addresses take some 15 MiB of table; a budget of 2 MiB sends most of it to
-// the file.
+// 200,000 distinct addresses take some 15 MiB of table; a budget of 6 MiB (4 MiB of it set apart
+// for the file's pages in memory) sends most of it to the file.
 TEST(TableBeyondTheBudget, GivesTheSameResultsAsInMemory) {
     TempFolder folder;
     const std::string input = folder.MakeFolder("in") + "/many.txt";
@@ -89,7 +89,7 @@ TEST(TableBeyondTheBudget, GivesTheSameResultsAsInMemory) {
 
     const std::size_t before = TableMemoryInUse();
     {
-        const BudgetOf budget(before + 2 * kMiB);
+        const BudgetOf budget(before + 6 * kMiB);
         FileMasking masking(input, kDefaultChunkUnits, nullptr, DiscardReports());
         masking.SpillBeside(out + "/masked.txt");
         masking.ListAddresses();
@@ -98,7 +98,7 @@ TEST(TableBeyondTheBudget, GivesTheSameResultsAsInMemory) {
         ASSERT_THAT(open, SizeIs(1));
         EXPECT_TRUE(open[0].first.ends_with(" (deleted)")) << open[0].first;
         EXPECT_EQ(open[0].second, 0600u);
-        EXPECT_LE(TableMemoryInUse(), before + 2 * kMiB + kMiB);
+        EXPECT_LE(TableMemoryInUse(), before + 6 * kMiB);
 
         for (std::size_t m = 0; m < std::size(modes); ++m) {
             const FileCounts counts = masking.WriteMaskedCopy(out + "/masked.txt", modes[m]);
