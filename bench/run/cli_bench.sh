@@ -7,6 +7,8 @@
 #   memory  peak resident memory on many distinct addresses, a big typical text, a long run of
 #           letters without a separator, and one very long address
 #   check   --check of a large typical text against masking it (plain and --extended)
+#   budget  peak resident memory and time on more distinct addresses than --memory holds, and the
+#           result checked against the one made in memory
 #
 #   bench/run/cli_bench.sh [BIN_DIR]
 #
@@ -14,7 +16,7 @@
 # with an optimised preset first). Every time is the fastest of VEILMARK_BENCH_RUNS runs (default
 # 5), with the median beside it. Smaller sizes make a quick run:
 #   VEILMARK_BENCH_ONLY        sections to run, comma-separated (default
-#                              large,perl,files,memory,check)
+#                              large,perl,files,memory,check,budget)
 #   VEILMARK_BENCH_MIB         large-file size (256)
 #   VEILMARK_BENCH_PERL_MIB    size of the texts against perl (64)
 #   VEILMARK_BENCH_FILES       files in the tree (10000), of VEILMARK_BENCH_FILE_KIB KiB (20)
@@ -22,6 +24,8 @@
 #   VEILMARK_BENCH_BIG_MIB     big typical text (1024)
 #   VEILMARK_BENCH_LETTERS_MB  letters without a separator, in MB (250)
 #   VEILMARK_BENCH_ADDRESS_MB  length of the one long address, in MB (100)
+#   VEILMARK_BENCH_BUDGET_DISTINCT  distinct addresses past the budget (20000000)
+#   VEILMARK_BENCH_BUDGET      --memory for them (256M)
 #   VEILMARK_BENCH_JOBS        --jobs for veilmark-cli (default: its own, one per core)
 #   TMPDIR                     where texts and results go (default /dev/shm, so that writes cost
 #                              the same from run to run); everything is deleted at the end
@@ -31,7 +35,7 @@ bin="${1:-build/default/bin}"
 cli="$bin/veilmark-cli"
 gen="$bin/veilmark_textgen"
 runs="${VEILMARK_BENCH_RUNS:-5}"
-only=",${VEILMARK_BENCH_ONLY:-large,perl,files,memory,check},"
+only=",${VEILMARK_BENCH_ONLY:-large,perl,files,memory,check,budget},"
 size="${VEILMARK_BENCH_MIB:-256}"
 perl_size="${VEILMARK_BENCH_PERL_MIB:-64}"
 file_count="${VEILMARK_BENCH_FILES:-10000}"
@@ -40,6 +44,8 @@ distinct="${VEILMARK_BENCH_DISTINCT:-2000000}"
 big="${VEILMARK_BENCH_BIG_MIB:-1024}"
 letters_mb="${VEILMARK_BENCH_LETTERS_MB:-250}"
 address_mb="${VEILMARK_BENCH_ADDRESS_MB:-100}"
+budget_distinct="${VEILMARK_BENCH_BUDGET_DISTINCT:-20000000}"
+budget="${VEILMARK_BENCH_BUDGET:-256M}"
 cli_options="--quiet"
 [[ -n "${VEILMARK_BENCH_JOBS:-}" ]] && cli_options+=" --jobs ${VEILMARK_BENCH_JOBS}"
 for tool in "$cli" "$gen"; do
@@ -273,4 +279,27 @@ if wanted check; then
     "$mask_median" "$extended_best" "$extended_median" "$check_best" "$check_median" "$r_check" \
     "$(verdict "$r_check" 1 max)"
   echo "(times: fastest/median in seconds)"
+fi
+
+if wanted budget; then
+  echo
+  echo "Past the memory budget: $budget_distinct distinct addresses of 34 characters, --memory $budget"
+  printf "%-44s %9s %7s %7s  %s\n" text "peak MiB" "wall s" "cpu s" target
+  input="$work/over.txt"
+  output="$work/over_Anonymized.txt"
+  perl -e 'my $n = shift; for my $i (0 .. $n - 1) {
+      printf "person.%09d\@mailhst%06d.org\n", $i, $i % 1000000 }' "$budget_distinct" > "$input"
+  # The same text masked by a line-by-line rule: every address is distinct and stands alone.
+  sed 's/^[^@]*@[^.]*/xxxxxxxxxxxxxxxx@xxxxxxxxxxxxx/' "$input" > "$work/over.expected"
+  cat "$input" > /dev/null
+  read -r peak wall cpu < <(peak_wall_cpu "$cli" $cli_options --memory "$budget" "$input")
+  cmp -s "$output" "$work/over.expected" || { echo "cli_bench: $output differs" >&2; exit 1; }
+  rm -f "$input" "$output" "$work/over.expected"
+  # The budget, and what the program holds for any text besides its tables.
+  budget_mib="$(awk -v b="$budget" 'BEGIN { n = b + 0; u = substr(b, length(b));
+    f = (u == "G" || u == "g") ? 1024 : (u == "M" || u == "m") ? 1 : (u == "K" || u == "k") ? 1 / 1024 : 1 / 1048576;
+    print n * f }')"
+  limit="$(awk -v b="$budget_mib" 'BEGIN { printf "%.1f", b + 23.4 }')"
+  printf "%-44s %9s %7s %7s  <=%s MiB %s\n" "$budget_distinct distinct, --memory $budget" "$peak" \
+    "$wall" "$cpu" "$limit" "$(verdict "$peak" "$limit" max)"
 fi
