@@ -71,7 +71,11 @@ std::vector<std::pair<std::string, unsigned>> OpenIn(const std::string& folder) 
 
 // 200,000 distinct addresses take some 15 MiB of table; a budget of 6 MiB (4 MiB of it set apart
 // for the file's pages in memory) sends most of it to the file.
-TEST(TableBeyondTheBudget, GivesTheSameResultsAsInMemory) {
+// One thread, or the file cut into blocks that threads list and mask side by side, looking the
+// table up at the same time.
+class TableBeyondTheBudgetTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(TableBeyondTheBudgetTest, GivesTheSameResultsAsInMemory) {
     TempFolder folder;
     const std::string input = folder.MakeFolder("in") + "/many.txt";
     WriteBytes(input, DistinctAddresses(200000, 1));
@@ -91,6 +95,7 @@ TEST(TableBeyondTheBudget, GivesTheSameResultsAsInMemory) {
     {
         const BudgetOf budget(before + 6 * kMiB);
         FileMasking masking(input, kDefaultChunkUnits, nullptr, DiscardReports());
+        masking.SetThreads(GetParam());
         masking.SpillBeside(out + "/masked.txt");
         masking.ListAddresses();
         // The file that holds the addresses has no name and is its owner's only.
@@ -109,6 +114,8 @@ TEST(TableBeyondTheBudget, GivesTheSameResultsAsInMemory) {
     EXPECT_EQ(TableMemoryInUse(), before);
     EXPECT_THAT(folder.Names("out"), ElementsAre("masked.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, TableBeyondTheBudgetTest, ::testing::Values(1, 3));
 
 class Options final : public RunOptionsProvider {
 public:
