@@ -1,6 +1,7 @@
 #include "engine/streaming_masker.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/detail/address_table.h"
 #include "engine/detail/occurrence_finder.h"
@@ -55,20 +56,38 @@ std::basic_string_view<Unit> StreamingMasker<Unit>::Advance(bool complete) {
     }
     const AddressTable::Impl& impl = table_->impl();
     detail::OccurrenceFinder<Unit> finder(impl, shortMask_);
-    const std::size_t stop = finder.ForEachAt(data, size, cursor_, size, [&](std::size_t at) {
-        detail::Occurrence occurrence;
-        const detail::Finding finding = finder.At(data, size, at, floor_, complete, occurrence);
-        if (finding == detail::Finding::kNeedMore) {
-            return false;
+    // The "@"s are taken a batch at a time: the memory each will be looked up in is asked for
+    // first, so that the batch's waits overlap, and then each is decided in order.
+    constexpr std::size_t kBatch = 16;
+    std::array<std::size_t, kBatch> batch;
+    std::size_t stop = cursor_;
+    for (bool decided = true; decided && stop < size;) {
+        std::size_t count = 0;
+        const std::size_t last = finder.ForEachAt(data, size, stop, size, [&](std::size_t at) {
+            batch[count++] = at;
+            return count < kBatch;
+        });
+        stop = last < size ? last + 1 : size;
+        for (std::size_t i = 0; i < count; ++i) {
+            finder.PrefetchAt(data, size, batch[i], floor_, complete);
         }
-        if (finding == detail::Finding::kFound) {
-            finder.Mask(data, occurrence);
-            ++occurrences_;
-            floor_ = occurrence.end;
+        for (std::size_t i = 0; i < count; ++i) {
+            detail::Occurrence occurrence;
+            const detail::Finding finding =
+                finder.At(data, size, batch[i], floor_, complete, occurrence);
+            if (finding == detail::Finding::kNeedMore) {
+                stop = batch[i];
+                decided = false;
+                break;
+            }
+            if (finding == detail::Finding::kFound) {
+                finder.Mask(data, occurrence);
+                ++occurrences_;
+                floor_ = occurrence.end;
+            }
         }
-        return true;
-    });
-    cursor_ = stop;
+    }
+    cursor_ = std::min(stop, size);
     // A later "@" can reach back over at most the longest local part, and never before floor_.
     const std::size_t settled =
         complete ? size

@@ -44,70 +44,32 @@ public:
     // otherwise kNeedMore when units still to come could change the answer.
     Finding At(const Unit* data, std::size_t size, std::size_t at, std::size_t floor, bool complete,
                Occurrence& found) {
-        const AddressTable::Impl& table = *table_;
-        // Quick rejections, for texts made of little else than "@"s: a local part must end just
-        // before the "@", and the shortest domain's worth of domain units must follow it.
-        if (at <= floor || !In(table.inLocal, data[at - 1])) {
-            return Finding::kNone;
+        Whole whole;
+        const Finding early = FindWhole(data, size, at, floor, complete, whole);
+        if (early != Finding::kFound) {
+            return early;
         }
-        for (std::size_t k = 1; k <= table.shortestDomain; ++k) {
-            if (at + k >= size) {
-                return complete ? Finding::kNone : Finding::kNeedMore;
-            }
-            if (!In(table.inDomain, data[at + k])) {
-                return Finding::kNone;
-            }
-        }
-        const std::size_t low =
-            std::max(floor, at > table.longestLocal ? at - table.longestLocal : 0);
-        const std::size_t limit = at + 1 + table.longestDomain;
-        const std::size_t high = std::min(size, limit);
-        // The runs of units that a listed local part, resp. domain, may hold. Where the list holds
-        // addresses of the pattern's usual form, the pattern's classes serve: their runs are as
-        // long or longer and are found sixteen units at a time.
-        std::size_t begin;
-        std::size_t end;
-        if (table.patternClasses) {
-            begin = LocalRunStart(data, at, low);
-        } else {
-            begin = at;
-            while (begin > low && In(table.inLocal, data[begin - 1])) {
-                --begin;
-            }
-        }
-        const std::size_t longestLocal = table.localLengths.LongestAtMost(at - begin);
-        if (longestLocal == 0) {
-            return Finding::kNone;
-        }
-        if (table.patternClasses) {
-            end = DomainRunEnd(data, at + 1, high);
-        } else {
-            end = at + 1;
-            while (end < high && In(table.inDomain, data[end])) {
-                ++end;
-            }
-        }
-        if (end == size && end < limit && !complete) {
-            return Finding::kNeedMore;
-        }
-        // Most "@"s are those of a listed address standing whole, perhaps before full stops,
-        // which no listed domain ends with.
-        std::size_t domainRun = end - at - 1;
-        while (domainRun > 0 && Is(data[at + domainRun], U'.')) {
-            --domainRun;
-        }
-        const std::size_t longestDomain = table.domainLengths.LongestAtMost(domainRun);
-        if (longestDomain == 0) {
-            return Finding::kNone;
-        }
-        if (ProbeWhole(data, at, longestLocal, longestDomain, found)) {
+        if (ProbeWhole(data, at, whole.localLength, whole.domainLength, found)) {
             return Finding::kFound;
         }
-        const std::size_t shorterDomain = table.domainLengths.LongestAtMost(longestDomain - 1);
-        if (shorterDomain != 0 && ProbeWhole(data, at, longestLocal, shorterDomain, found)) {
+        const std::size_t shorterDomain =
+            table_->domainLengths.LongestAtMost(whole.domainLength - 1);
+        if (shorterDomain != 0 && ProbeWhole(data, at, whole.localLength, shorterDomain, found)) {
             return Finding::kFound;
         }
-        return Search(data, at, begin, end, found) ? Finding::kFound : Finding::kNone;
+        return Search(data, at, whole.begin, whole.end, found) ? Finding::kFound : Finding::kNone;
+    }
+
+    // Asks for the memory that At for the same "@" will most likely look at first, so that the
+    // look-ups of a few "@"s ahead wait for memory together. Changes nothing.
+    void PrefetchAt(const Unit* data, std::size_t size, std::size_t at, std::size_t floor,
+                    bool complete) const {
+        Whole whole;
+        if (FindWhole(data, size, at, floor, complete, whole) == Finding::kFound) {
+            const std::basic_string_view<Unit> candidate(
+                data + at - whole.localLength, whole.localLength + 1 + whole.domainLength);
+            table_->addresses.PrefetchSlot(FoldedHash(candidate));
+        }
     }
 
     // Calls visit(at) for the "@"s in [from, to), in order, leaving out those that the quick
@@ -165,6 +127,78 @@ public:
 
 private:
     enum Listed : std::uint8_t { kUnknown, kYes, kNo };
+
+    // The runs around an "@" that listed addresses may span, and the longest listed local part
+    // and domain that fit them: the whole address most "@"s stand in.
+    struct Whole {
+        std::size_t begin = 0;  // of the local part's run
+        std::size_t end = 0;    // of the domain's run
+        std::size_t localLength = 0;
+        std::size_t domainLength = 0;
+    };
+
+    // kFound with whole filled in, or At's answer when it needs no look-up at all.
+    Finding FindWhole(const Unit* data, std::size_t size, std::size_t at, std::size_t floor,
+                      bool complete, Whole& whole) const {
+        const AddressTable::Impl& table = *table_;
+        // Quick rejections, for texts made of little else than "@"s: a local part must end just
+        // before the "@", and the shortest domain's worth of domain units must follow it.
+        if (at <= floor || !In(table.inLocal, data[at - 1])) {
+            return Finding::kNone;
+        }
+        for (std::size_t k = 1; k <= table.shortestDomain; ++k) {
+            if (at + k >= size) {
+                return complete ? Finding::kNone : Finding::kNeedMore;
+            }
+            if (!In(table.inDomain, data[at + k])) {
+                return Finding::kNone;
+            }
+        }
+        const std::size_t low =
+            std::max(floor, at > table.longestLocal ? at - table.longestLocal : 0);
+        const std::size_t limit = at + 1 + table.longestDomain;
+        const std::size_t high = std::min(size, limit);
+        // The runs of units that a listed local part, resp. domain, may hold. Where the list holds
+        // addresses of the pattern's usual form, the pattern's classes serve: their runs are as
+        // long or longer and are found sixteen units at a time.
+        std::size_t begin;
+        std::size_t end;
+        if (table.patternClasses) {
+            begin = LocalRunStart(data, at, low);
+        } else {
+            begin = at;
+            while (begin > low && In(table.inLocal, data[begin - 1])) {
+                --begin;
+            }
+        }
+        const std::size_t longestLocal = table.localLengths.LongestAtMost(at - begin);
+        if (longestLocal == 0) {
+            return Finding::kNone;
+        }
+        if (table.patternClasses) {
+            end = DomainRunEnd(data, at + 1, high);
+        } else {
+            end = at + 1;
+            while (end < high && In(table.inDomain, data[end])) {
+                ++end;
+            }
+        }
+        if (end == size && end < limit && !complete) {
+            return Finding::kNeedMore;
+        }
+        // Most "@"s are those of a listed address standing whole, perhaps before full stops,
+        // which no listed domain ends with.
+        std::size_t domainRun = end - at - 1;
+        while (domainRun > 0 && Is(data[at + domainRun], U'.')) {
+            --domainRun;
+        }
+        const std::size_t longestDomain = table.domainLengths.LongestAtMost(domainRun);
+        if (longestDomain == 0) {
+            return Finding::kNone;
+        }
+        whole = {begin, end, longestLocal, longestDomain};
+        return Finding::kFound;
+    }
     struct LocalEnd {
         std::size_t length;
         std::uint64_t hash;
