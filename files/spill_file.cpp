@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
@@ -18,8 +19,10 @@ namespace veilmark {
 namespace {
 
 // The address space one mapping takes: far more than one table needs (its references reach four
-// GiB of addresses), nothing of it in memory until used.
+// GiB of addresses), nothing of it in memory until used. Where the process may not have that
+// much address space (ulimit -v), windows are made smaller, down to what the region needs.
 constexpr std::size_t kWindowSize = std::size_t{64} << 30;
+constexpr std::size_t kSmallestWindow = std::size_t{64} << 20;
 
 // Pages of files and shared memory resident in the process: the third number of
 // /proc/self/statm. Nothing when it cannot be read.
@@ -50,7 +53,7 @@ SpillFile::SpillFile(std::string folder) : folder_(std::move(folder)), pageSize_
 
 SpillFile::~SpillFile() {
     for (const Window& window : windows_) {
-        System().munmap(window.base, kWindowSize);
+        System().munmap(window.base, window.size);
     }
 }
 
@@ -68,7 +71,7 @@ void* SpillFile::Allocate(std::size_t size) {
             return region;
         }
     }
-    AddWindow();
+    AddWindow(rounded);
     return TakeFrom(windows_.back(), rounded);
 }
 
@@ -86,7 +89,7 @@ void* SpillFile::TakeFrom(Window& window, std::size_t size) {
             return window.base + start;
         }
     }
-    if (kWindowSize - window.end < size) {
+    if (window.size - window.end < size) {
         return nullptr;
     }
     Reserve(window, window.end, size);
@@ -103,26 +106,32 @@ void SpillFile::Reserve(Window& window, std::size_t start, std::size_t size) {
     }
 }
 
-void SpillFile::AddWindow() {
-    const auto offset = static_cast<off_t>(windows_.size() * kWindowSize);
-    void* base =
-        System().mmap(nullptr, kWindowSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.Get(), offset);
-    if (base == MAP_FAILED) {
+void SpillFile::AddWindow(std::size_t least) {
+    const off_t offset =
+        windows_.empty() ? 0
+                         : windows_.back().fileOffset + static_cast<off_t>(windows_.back().size);
+    std::size_t size = kWindowSize;
+    void* base;
+    while ((base = System().mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.Get(),
+                                 offset)) == MAP_FAILED) {
         const int error = errno;
-        ThrowSystemError(error, "cannot map the address table's temporary file in " + folder_);
+        if (error != ENOMEM || size / 2 < std::max(least, kSmallestWindow)) {
+            ThrowSystemError(error, "cannot map the address table's temporary file in " + folder_);
+        }
+        size /= 2;
     }
     // Accesses are random: reading ahead on the disk would fetch pages for nothing.
-    System().madvise(base, kWindowSize, MADV_RANDOM);
+    System().madvise(base, size, MADV_RANDOM);
     if (windows_.empty()) {
         residentBefore_ = ResidentSharedPages(statm_.Get()).value_or(0) * pageSize_;
     }
-    windows_.push_back({static_cast<char*>(base), offset, 0, {}});
+    windows_.push_back({static_cast<char*>(base), offset, size, 0, {}});
 }
 
 bool SpillFile::Holds(const void* data) const {
     const auto* place = static_cast<const char*>(data);
     for (const Window& window : windows_) {
-        if (place >= window.base && place < window.base + kWindowSize) {
+        if (place >= window.base && place < window.base + window.size) {
             return true;
         }
     }
@@ -133,7 +142,7 @@ void SpillFile::Free(void* data, std::size_t size) noexcept {
     const std::size_t rounded = (size + pageSize_ - 1) / pageSize_ * pageSize_;
     auto* place = static_cast<char*>(data);
     for (Window& window : windows_) {
-        if (place < window.base || place >= window.base + kWindowSize) {
+        if (place < window.base || place >= window.base + window.size) {
             continue;
         }
         std::size_t start = static_cast<std::size_t>(place - window.base);

@@ -45,13 +45,14 @@ private:
     struct Window {
         char* base;
         off_t fileOffset;
+        std::size_t size;
         std::size_t end;                          // bytes handed out or freed below this
         std::map<std::size_t, std::size_t> free;  // freed stretches below end: start, length
     };
 
     void* TakeFrom(Window& window, std::size_t size);
     void Reserve(Window& window, std::size_t start, std::size_t size);
-    void AddWindow();
+    void AddWindow(std::size_t least);
 
     std::string folder_;
     FileDescriptor fd_;

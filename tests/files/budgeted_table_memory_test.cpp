@@ -1,5 +1,6 @@
 #include "files/budgeted_table_memory.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,39 @@ TEST(SpillFile, ARefusedReservationIsAFailureNamingTheFolder) {
     EXPECT_EQ(static_cast<char*>(next), static_cast<char*>(region) + 65536);
     spill.Free(region, 65536);
     spill.Free(next, 65536);
+}
+
+// A process limited in address space (ulimit -v) gets smaller mappings of the file.
+TEST(SpillFile, MapsLessWhereTheAddressSpaceIsLimited) {
+    TempFolder folder;
+    ReplacedSystemCalls calls;
+    calls->mmap = [](void* place, std::size_t size, int protection, int flags, int fd,
+                     off_t offset) -> void* {
+        if (size > 128 * kMiB) {
+            errno = ENOMEM;
+            return MAP_FAILED;
+        }
+        return RealSystemCalls().mmap(place, size, protection, flags, fd, offset);
+    };
+    SpillFile spill(folder.Path());
+    auto* first = static_cast<char*>(spill.Allocate(100 * kMiB));
+    auto* second = static_cast<char*>(spill.Allocate(50 * kMiB));
+    first[100 * kMiB - 1] = 'a';
+    second[50 * kMiB - 1] = 'b';
+    EXPECT_TRUE(spill.Holds(first + 100 * kMiB - 1));
+    EXPECT_TRUE(spill.Holds(second + 50 * kMiB - 1));
+    spill.DropResidentPages();
+    EXPECT_EQ(first[100 * kMiB - 1], 'a');
+    EXPECT_EQ(second[50 * kMiB - 1], 'b');
+    spill.Free(first, 100 * kMiB);
+    spill.Free(second, 50 * kMiB);
+    // Too little address space even for the region: the failure says so.
+    calls->mmap = [](void*, std::size_t, int, int, int, off_t) -> void* {
+        errno = ENOMEM;
+        return MAP_FAILED;
+    };
+    SpillFile starved(folder.Path());
+    EXPECT_EQ(ThrownSystemError([&] { starved.Allocate(kMiB); }).code().value(), ENOMEM);
 }
 
 // Budgets of under 32 MiB set 4 MiB apart for the pages of the file that accesses bring in.
