@@ -1,6 +1,7 @@
 // veilmark-cli: the anonymizing run for scripts and batch work.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -110,7 +111,9 @@ int Main(const std::vector<std::string>& arguments) {
     AnonymizingRun run;
     InstallInterruptHandlers(run);
     if (line.action == Action::MaskStandardInput) {
-        return MaskStandardInput(line.mask, line.extended);
+        // More threads than cores would only share them.
+        const int jobs = line.jobs > 0 ? std::min(line.jobs, DefaultJobs()) : DefaultJobs();
+        return MaskStandardInput(line.mask, line.extended, jobs);
     }
     int status = kAllWritten;
     bool interrupted = false;

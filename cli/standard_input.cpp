@@ -82,7 +82,7 @@ bool RunStep(Step&& step, Failed&& failed) {
 
 }  // namespace
 
-int MaskStandardInput(MaskMode mode, bool extended) {
+int MaskStandardInput(MaskMode mode, bool extended, int threads) {
     // Seen as EPIPE instead, so that a failed write is told from a finished one.
     std::signal(SIGPIPE, SIG_IGN);
     ConsoleObserver observer({std::string(kShownPath)}, false);
@@ -95,6 +95,7 @@ int MaskStandardInput(MaskMode mode, bool extended) {
                     std::make_unique<FileMasking>(SpoolStandardInput(), std::string(kShownPath),
                                                   kDefaultChunkUnits, &Interrupted(), observer);
                 masking->SetExtended(extended);
+                masking->SetThreads(threads);
                 masking->ListAddresses();
             },
             [] { ReportStep(kReadStep); });

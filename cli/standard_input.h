@@ -11,7 +11,8 @@ namespace veilmark::cli {
 // memory stays bounded. Nothing reaches standard output before every address is listed and
 // masked, so what does reach it never holds an address in clear text. Returns the exit status:
 // 0 when masked, 1 on a failure. extended: mask what the extended recogniser finds as well.
-int MaskStandardInput(MaskMode mode, bool extended);
+// threads: the cores the masking may use.
+int MaskStandardInput(MaskMode mode, bool extended, int threads);
 
 // Standard input copied to the start of such a scratch file. Throws std::system_error.
 FileDescriptor SpoolStandardInput();
