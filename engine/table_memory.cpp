@@ -1,6 +1,6 @@
 #include "engine/table_memory.h"
 
-#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -10,15 +10,14 @@ namespace {
 
 class HeapMemory final : public TableMemory {
 public:
+    // Through operator new like every other allocation of the engine, so that a program that
+    // replaces it (a test that makes allocations fail) governs the tables too.
     Region Allocate(std::size_t size) override {
-        // calloc takes fresh pages for large sizes, which are zero without being written.
-        void* data = std::calloc(size == 0 ? 1 : size, 1);
-        if (data == nullptr) {
-            throw std::bad_alloc();
-        }
+        void* data = ::operator new(size == 0 ? 1 : size);
+        std::memset(data, 0, size);
         return {data, false};
     }
-    void Free(void* data, std::size_t) noexcept override { std::free(data); }
+    void Free(void* data, std::size_t) noexcept override { ::operator delete(data); }
 };
 
 std::mutex defaultMutex;

@@ -1,6 +1,9 @@
 #include "tests/run/failing_allocation.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -11,9 +14,13 @@ std::atomic<std::size_t> smallestFailing{0};
 std::atomic<std::size_t> largestFailing{0};
 std::atomic<int> failures{0};
 
-void* Allocate(std::size_t size) {
+bool Fails(std::size_t size) {
     const std::size_t largest = largestFailing.load(std::memory_order_relaxed);
-    if (largest != 0 && size >= smallestFailing.load() && size <= largest) {
+    return largest != 0 && size >= smallestFailing.load() && size <= largest;
+}
+
+void* Allocate(std::size_t size) {
+    if (Fails(size)) {
         failures.fetch_add(1);
         throw std::bad_alloc();
     }
@@ -29,6 +36,17 @@ FailingAllocations::FailingAllocations(std::size_t smallest, std::size_t largest
     failures.store(0);
     smallestFailing.store(smallest);
     largestFailing.store(largest);
+    static decltype(SystemCalls::mmap) mapForReal = nullptr;
+    mapForReal = calls_->mmap;
+    calls_->mmap = [](void* place, std::size_t size, int protection, int flags, int fd,
+                      off_t offset) -> void* {
+        if ((flags & MAP_ANONYMOUS) != 0 && Fails(size)) {
+            failures.fetch_add(1);
+            errno = ENOMEM;
+            return MAP_FAILED;
+        }
+        return mapForReal(place, size, protection, flags, fd, offset);
+    };
 }
 
 FailingAllocations::~FailingAllocations() {
