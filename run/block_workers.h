@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "run/thread_start.h"
+
 namespace veilmark {
 
 // Threads that work on the blocks of one file side by side while the file's own thread fills
@@ -23,16 +25,7 @@ public:
     // Starts up to threads threads (fewer when the system refuses more). Throws
     // std::system_error when it can start none.
     BlockWorkers(int threads, Work work) : work_(std::move(work)) {
-        for (int i = 0; i < threads; ++i) {
-            try {
-                threads_.emplace_back([this] { Serve(); });
-            } catch (const std::system_error&) {
-                if (threads_.empty()) {
-                    throw;
-                }
-                break;
-            }
-        }
+        threads_ = StartThreads(threads, [this] { Serve(); });
         const std::lock_guard lock(mutex_);
         slots_ = std::vector<Slot>(2 * threads_.size());
     }

@@ -14,6 +14,7 @@
 #include "files/paths.h"
 #include "run/file_masking.h"
 #include "run/output_check.h"
+#include "run/thread_start.h"
 
 namespace veilmark {
 namespace {
@@ -122,17 +123,7 @@ public:
     Jobs(int count, int threadsPerEntry, std::mutex& mutex, std::condition_variable& changed,
          const std::atomic<bool>& stop)
         : threadsPerEntry_(threadsPerEntry), mutex_(mutex), changed_(changed), stop_(stop) {
-        // Fewer threads than asked for (the system refused more) do the same work more slowly.
-        for (int i = 0; i < count; ++i) {
-            try {
-                threads_.emplace_back([this] { Serve(); });
-            } catch (const std::system_error&) {
-                if (threads_.empty()) {
-                    throw;
-                }
-                break;
-            }
-        }
+        threads_ = StartThreads(count, [this] { Serve(); });
     }
     // Waits for the entries under way; those still queued are dropped.
     ~Jobs() {
