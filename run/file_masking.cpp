@@ -156,13 +156,8 @@ void FileMasking::WritePass(TextWriter& writer, MaskMode mode, FileCounts& count
     std::basic_string<Unit> chunk;
     std::uint64_t units = 0;
     auto nextChunk = [&] {
-        ThrowIfStopped();
-        if (!chunks.Next(chunk)) {
+        if (!NextChunkToWrite(chunks, chunk, units)) {
             return false;
-        }
-        units += chunk.size();
-        if (units > listedUnits_) {
-            ThrowInputChanged();
         }
         TellShare(listedUnits_ + units);
         return true;

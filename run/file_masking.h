@@ -115,6 +115,21 @@ private:
     void ThrowIfReported() const;
     void ThrowIfInputChanged() const;
     [[noreturn]] void ThrowInputChanged() const;
+    // The writing pass's next chunk from chunks, its units added to units; a file that now holds
+    // more units than the listing pass read has changed.
+    template <class Chunks, CodeUnit Unit>
+    bool NextChunkToWrite(Chunks& chunks, std::basic_string<Unit>& chunk,
+                          std::uint64_t& units) const {
+        ThrowIfStopped();
+        if (!chunks.Next(chunk)) {
+            return false;
+        }
+        units += chunk.size();
+        if (units > listedUnits_) {
+            ThrowInputChanged();
+        }
+        return true;
+    }
 
     std::string input_;
     bool inputHasPath_;

@@ -297,17 +297,7 @@ bool FileMasking::WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCount
     ReadAhead<Unit> chunks(reader_, chunkUnits_);
     std::uint64_t units = 0;
     CutIntoBlocks<Unit>(
-        [&](std::basic_string<Unit>& chunk) {
-            ThrowIfStopped();
-            if (!chunks.Next(chunk)) {
-                return false;
-            }
-            units += chunk.size();
-            if (units > listedUnits_) {
-                ThrowInputChanged();
-            }
-            return true;
-        },
+        [&](std::basic_string<Unit>& chunk) { return NextChunkToWrite(chunks, chunk, units); },
         *workers, writeBlock, run);
 
     counts.occurrences = occurrences;

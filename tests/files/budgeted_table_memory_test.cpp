@@ -18,27 +18,20 @@
 #include "files/memory_budget.h"
 #include "files/spill_file.h"
 #include "tests/support/system_call_faults.h"
+#include "tests/support/table_memory_budget.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/thrown_error.h"
 
 namespace veilmark {
 namespace {
 
+using test::BudgetOf;
 using test::ReplacedSystemCalls;
 using test::TempFolder;
 using test::ThrownSystemError;
 using ::testing::IsEmpty;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-// The process's budget, set for one test.
-class BudgetOf {
-public:
-    explicit BudgetOf(std::size_t bytes) { SetTableMemoryBudget(bytes); }
-    ~BudgetOf() { SetTableMemoryBudget(0); }
-    BudgetOf(const BudgetOf&) = delete;
-    BudgetOf& operator=(const BudgetOf&) = delete;
-};
 
 // The descriptors of this process open on a file in folder, by what /proc says of them.
 std::vector<std::pair<int, std::string>> OpenIn(const std::string& folder) {

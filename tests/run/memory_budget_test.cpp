@@ -14,11 +14,13 @@
 #include "run/anonymizing_run.h"
 #include "run/file_masking.h"
 #include "tests/support/system_call_faults.h"
+#include "tests/support/table_memory_budget.h"
 #include "tests/support/temp_folder.h"
 
 namespace veilmark {
 namespace {
 
+using test::BudgetOf;
 using test::ReadBytes;
 using test::ReplacedSystemCalls;
 using test::TempFolder;
@@ -27,14 +29,6 @@ using ::testing::ElementsAre;
 using ::testing::SizeIs;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-class BudgetOf {
-public:
-    explicit BudgetOf(std::size_t bytes) { SetTableMemoryBudget(bytes); }
-    ~BudgetOf() { SetTableMemoryBudget(0); }
-    BudgetOf(const BudgetOf&) = delete;
-    BudgetOf& operator=(const BudgetOf&) = delete;
-};
 
 // count distinct addresses, every tenth one again in other letter case, and every hundredth one
 // again inside a longer token, where only the index of local parts and domains finds it.
