@@ -88,14 +88,23 @@ void BlockLister<Unit>::Grow() {
 template <CodeUnit Unit>
 void BlockLister<Unit>::LeaveOutListed(const AddressTable& table) {
     const detail::AddressStore& listed = table.impl().addresses;
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t i = 0; i < std::min(kAhead, found_.size()); ++i) {
+    // Each look-up waits twice, for its slot and then for the entry the slot leads to: the slots
+    // are asked for well ahead, the entries half as far, so that both waits overlap with others.
+    constexpr std::size_t kSlotsAhead = 16;
+    constexpr std::size_t kEntriesAhead = 8;
+    for (std::size_t i = 0; i < std::min(kSlotsAhead, found_.size()); ++i) {
         listed.PrefetchSlot(found_[i].hash);
+    }
+    for (std::size_t i = 0; i < std::min(kEntriesAhead, found_.size()); ++i) {
+        listed.PrefetchEntry(found_[i].hash, found_[i].length);
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < found_.size(); ++i) {
-        if (i + kAhead < found_.size()) {
-            listed.PrefetchSlot(found_[i + kAhead].hash);
+        if (i + kSlotsAhead < found_.size()) {
+            listed.PrefetchSlot(found_[i + kSlotsAhead].hash);
+        }
+        if (i + kEntriesAhead < found_.size()) {
+            listed.PrefetchEntry(found_[i + kEntriesAhead].hash, found_[i + kEntriesAhead].length);
         }
         const Found& found = found_[i];
         if (listed.Find(block_.substr(found.begin, found.length), found.hash) == nullptr) {

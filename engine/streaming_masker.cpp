@@ -56,27 +56,44 @@ std::basic_string_view<Unit> StreamingMasker<Unit>::Advance(bool complete) {
     }
     const AddressTable::Impl& impl = table_->impl();
     detail::OccurrenceFinder<Unit> finder(impl, shortMask_);
-    // The "@"s are taken a batch at a time: the memory each will be looked up in is asked for
-    // first, so that the batch's waits overlap, and then each is decided in order.
+    // The "@"s are taken a batch at a time, and the batches in step: while one batch's entries
+    // come in, the next batch is walked and its slots asked for, so that the waits of both
+    // look-ups of every "@" overlap with work. Then each "@" of the batch is decided in order.
     constexpr std::size_t kBatch = 16;
-    std::array<std::size_t, kBatch> batch;
-    std::size_t stop = cursor_;
-    for (bool decided = true; decided && stop < size;) {
+    struct Batch {
+        std::array<typename detail::OccurrenceFinder<Unit>::Candidate, kBatch> candidates;
         std::size_t count = 0;
-        const std::size_t last = finder.ForEachAt(data, size, stop, size, [&](std::size_t at) {
-            batch[count++] = at;
-            return count < kBatch;
-        });
-        stop = last < size ? last + 1 : size;
-        for (std::size_t i = 0; i < count; ++i) {
-            finder.PrefetchAt(data, size, batch[i], floor_, complete);
+        std::size_t next = 0;  // where the "@"s after the batch are looked for
+    };
+    const auto fill = [&](Batch& batch, std::size_t from) {
+        batch.count = 0;
+        const std::size_t last =
+            from < size ? finder.ForEachAt(data, size, from, size,
+                                           [&](std::size_t at) {
+                                               finder.Prepare(data, size, at, floor_, complete,
+                                                              batch.candidates[batch.count++]);
+                                               return batch.count < kBatch;
+                                           })
+                        : size;
+        batch.next = last < size ? last + 1 : size;
+    };
+    std::array<Batch, 2> batches;
+    Batch* current = &batches[0];
+    Batch* ahead = &batches[1];
+    fill(*current, cursor_);
+    std::size_t stop = current->next;
+    while (current->count > 0) {
+        for (std::size_t i = 0; i < current->count; ++i) {
+            finder.PrefetchEntry(current->candidates[i]);
         }
-        for (std::size_t i = 0; i < count; ++i) {
+        fill(*ahead, current->next);
+        bool decided = true;
+        for (std::size_t i = 0; i < current->count; ++i) {
             detail::Occurrence occurrence;
             const detail::Finding finding =
-                finder.At(data, size, batch[i], floor_, complete, occurrence);
+                finder.At(data, size, current->candidates[i], floor_, complete, occurrence);
             if (finding == detail::Finding::kNeedMore) {
-                stop = batch[i];
+                stop = current->candidates[i].at;
                 decided = false;
                 break;
             }
@@ -86,6 +103,11 @@ std::basic_string_view<Unit> StreamingMasker<Unit>::Advance(bool complete) {
                 floor_ = occurrence.end;
             }
         }
+        if (!decided) {
+            break;
+        }
+        std::swap(current, ahead);
+        stop = current->next;
     }
     cursor_ = std::min(stop, size);
     // A later "@" can reach back over at most the longest local part, and never before floor_.

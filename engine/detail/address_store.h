@@ -50,6 +50,22 @@ public:
     // wait for memory together rather than one after another.
     void PrefetchSlot(std::uint64_t hash) const { Prefetch(&slots_[SlotOf(hash)]); }
 
+    // Once that slot is in, asks for the entry it most likely leads to, that of a key of
+    // keyUnits units: the second wait of a look-up that finds its key, overlapped in turn. An
+    // entry may straddle two cache lines; both are asked for. Paged slots are left alone, since
+    // reading one may bring a page in that the memory is not told of.
+    void PrefetchEntry(std::uint64_t hash, std::size_t keyUnits) const {
+        if (slots_.paged()) {
+            return;
+        }
+        const std::uint64_t slot = slots_[SlotOf(hash)];
+        if (slot != kEmpty && (slot & kTagMask) == TagOf(hash)) {
+            const char* entry = EntryAt(slot);
+            Prefetch(entry);
+            Prefetch(entry + sizeof(std::uint32_t) + keyUnits - 1);
+        }
+    }
+
     // The key's entry, and whether it was added now. Throws when memory is refused, the store
     // then as it was (if perhaps with more slots).
     template <CodeUnit Unit>

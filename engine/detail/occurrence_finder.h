@@ -39,37 +39,69 @@ public:
         WriteMask(data + occurrence.begin, AddressStore::Spelling(occurrence.address), shortMask_);
     }
 
-    // Of the occurrences that hold the "@" at data[at] and start at or after floor, the one
-    // that starts first, and of those the longest. complete: no unit follows data[size - 1];
-    // otherwise kNeedMore when units still to come could change the answer.
-    Finding At(const Unit* data, std::size_t size, std::size_t at, std::size_t floor, bool complete,
-               Occurrence& found) {
-        Whole whole;
-        const Finding early = FindWhole(data, size, at, floor, complete, whole);
-        if (early != Finding::kFound) {
-            return early;
+    // What At learns of one "@" before it looks anything up: taken ahead for a batch of "@"s, so
+    // that each is walked and hashed once while the batch's look-ups wait for memory together.
+    struct Candidate {
+        std::size_t at = 0;
+        std::size_t floor = 0;  // the floor it was taken with
+        Finding early = Finding::kNone;
+        std::size_t begin = 0;  // of the local part's run
+        std::size_t end = 0;    // of the domain's run
+        std::size_t localLength = 0;
+        std::size_t domainLength = 0;
+        std::uint64_t hash = 0;  // of the whole address it most likely stands in
+    };
+
+    // Takes the "@" at data[at] ahead and asks for the slot that At will look at first.
+    void Prepare(const Unit* data, std::size_t size, std::size_t at, std::size_t floor,
+                 bool complete, Candidate& candidate) const {
+        candidate.at = at;
+        candidate.floor = floor;
+        Take(data, size, complete, candidate);
+        if (candidate.early == Finding::kFound) {
+            table_->addresses.PrefetchSlot(candidate.hash);
         }
-        if (ProbeWhole(data, at, whole.localLength, whole.domainLength, found)) {
+    }
+
+    // Once its slot is in, asks for the entry that the slot most likely leads to.
+    void PrefetchEntry(const Candidate& candidate) const {
+        if (candidate.early == Finding::kFound) {
+            table_->addresses.PrefetchEntry(candidate.hash,
+                                            candidate.localLength + 1 + candidate.domainLength);
+        }
+    }
+
+    // Of the occurrences that hold the candidate's "@" and start at or after floor, the one that
+    // starts first, and of those the longest. floor may have risen since Prepare, never fallen.
+    // complete: no unit follows data[size - 1]; otherwise kNeedMore when units still to come
+    // could change the answer.
+    Finding At(const Unit* data, std::size_t size, Candidate& candidate, std::size_t floor,
+               bool complete, Occurrence& found) {
+        // A higher floor changes nothing of what was taken while it stays at or before the run
+        // the local part was looked for in: that run, and all that follows from it, is the same.
+        const bool kept = floor == candidate.floor ||
+                          (candidate.early == Finding::kFound && floor <= candidate.begin);
+        if (!kept) {
+            candidate.floor = floor;
+            Take(data, size, complete, candidate);
+        }
+        if (candidate.early != Finding::kFound) {
+            return candidate.early;
+        }
+        const std::size_t at = candidate.at;
+        if (ProbeWhole(data, at, candidate.localLength, candidate.domainLength, candidate.hash,
+                       found)) {
             return Finding::kFound;
         }
         const std::size_t shorterDomain =
-            table_->domainLengths.LongestAtMost(whole.domainLength - 1);
-        if (shorterDomain != 0 && ProbeWhole(data, at, whole.localLength, shorterDomain, found)) {
+            table_->domainLengths.LongestAtMost(candidate.domainLength - 1);
+        if (shorterDomain != 0 &&
+            ProbeWhole(data, at, candidate.localLength, shorterDomain,
+                       WholeHash(data, at, candidate.localLength, shorterDomain), found)) {
             return Finding::kFound;
         }
-        return Search(data, at, whole.begin, whole.end, found) ? Finding::kFound : Finding::kNone;
-    }
-
-    // Asks for the memory that At for the same "@" will most likely look at first, so that the
-    // look-ups of a few "@"s ahead wait for memory together. Changes nothing.
-    void PrefetchAt(const Unit* data, std::size_t size, std::size_t at, std::size_t floor,
-                    bool complete) const {
-        Whole whole;
-        if (FindWhole(data, size, at, floor, complete, whole) == Finding::kFound) {
-            const std::basic_string_view<Unit> candidate(
-                data + at - whole.localLength, whole.localLength + 1 + whole.domainLength);
-            table_->addresses.PrefetchSlot(FoldedHash(candidate));
-        }
+        return Search(data, at, candidate.begin, candidate.end, found) ? Finding::kFound
+                                                                       : Finding::kNone;
     }
 
     // Calls visit(at) for the "@"s in [from, to), in order, leaving out those that the quick
@@ -128,18 +160,26 @@ public:
 private:
     enum Listed : std::uint8_t { kUnknown, kYes, kNo };
 
-    // The runs around an "@" that listed addresses may span, and the longest listed local part
-    // and domain that fit them: the whole address most "@"s stand in.
-    struct Whole {
-        std::size_t begin = 0;  // of the local part's run
-        std::size_t end = 0;    // of the domain's run
-        std::size_t localLength = 0;
-        std::size_t domainLength = 0;
-    };
+    // The runs around the candidate's "@" that listed addresses may span, and the longest listed
+    // local part and domain that fit them: the whole address most "@"s stand in, and its hash.
+    void Take(const Unit* data, std::size_t size, bool complete, Candidate& candidate) const {
+        candidate.early = FindWhole(data, size, candidate.at, candidate.floor, complete, candidate);
+        if (candidate.early == Finding::kFound) {
+            candidate.hash =
+                WholeHash(data, candidate.at, candidate.localLength, candidate.domainLength);
+        }
+    }
 
-    // kFound with whole filled in, or At's answer when it needs no look-up at all.
+    static std::uint64_t WholeHash(const Unit* data, std::size_t at, std::size_t localLength,
+                                   std::size_t domainLength) {
+        return FoldedHash(
+            std::basic_string_view<Unit>(data + at - localLength, localLength + 1 + domainLength));
+    }
+
+    // kFound with the candidate's runs and lengths filled in, or At's answer when it needs no
+    // look-up at all.
     Finding FindWhole(const Unit* data, std::size_t size, std::size_t at, std::size_t floor,
-                      bool complete, Whole& whole) const {
+                      bool complete, Candidate& whole) const {
         const AddressTable::Impl& table = *table_;
         // Quick rejections, for texts made of little else than "@"s: a local part must end just
         // before the "@", and the shortest domain's worth of domain units must follow it.
@@ -196,7 +236,10 @@ private:
         if (longestDomain == 0) {
             return Finding::kNone;
         }
-        whole = {begin, end, longestLocal, longestDomain};
+        whole.begin = begin;
+        whole.end = end;
+        whole.localLength = longestLocal;
+        whole.domainLength = longestDomain;
         return Finding::kFound;
     }
     struct LocalEnd {
@@ -215,10 +258,10 @@ private:
     }
 
     bool ProbeWhole(const Unit* data, std::size_t at, std::size_t localLength,
-                    std::size_t domainLength, Occurrence& found) const {
+                    std::size_t domainLength, std::uint64_t hash, Occurrence& found) const {
         const std::basic_string_view<Unit> candidate(data + at - localLength,
                                                      localLength + 1 + domainLength);
-        const char* entry = table_->addresses.Find(candidate, FoldedHash(candidate));
+        const char* entry = table_->addresses.Find(candidate, hash);
         if (entry == nullptr) {
             return false;
         }
@@ -276,7 +319,8 @@ private:
                                          : kNo;
                 }
                 if (domain->listed == kYes && parts.pairs.MayHold(local->hash, domain->hash) &&
-                    ProbeWhole(data, at, local->length, domain->length, found)) {
+                    ProbeWhole(data, at, local->length, domain->length,
+                               WholeHash(data, at, local->length, domain->length), found)) {
                     return true;
                 }
             }
