@@ -68,7 +68,7 @@ namespace {
 
 }  // namespace
 
-FileDescriptor OpenRegularFileForReading(const std::string& path) {
+FileDescriptor OpenRegularFileForReading(const std::string& path, FileState* opened) {
     // Looked at before opening, because opening a FIFO or a device can block or act on it;
     // looked at again after, in case the path was swapped in between.
     struct stat before {};
@@ -97,9 +97,10 @@ FileDescriptor OpenRegularFileForReading(const std::string& path) {
         throw std::runtime_error("cannot open file " + path +
                                  ": the file was replaced while it was being opened");
     }
-    const int flags = System().fcntl(fd.Get(), F_GETFL, 0);
-    if (flags >= 0) {
-        System().fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK is the only status flag the open set, so clearing them all clears just it.
+    System().fcntl(fd.Get(), F_SETFL, 0);
+    if (opened != nullptr) {
+        *opened = StateFromInfo(after);
     }
     return fd;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "files/file_state.h"
+
 namespace veilmark {
 
 // Owns one open file descriptor and closes it, quietly, when it goes.
@@ -41,8 +43,9 @@ std::system_error SystemError(int error, std::string_view what);
 bool IsAccessDeniedOrVanished(const std::error_code& code);
 
 // Opens an existing regular file read-only. Anything else (a folder, a FIFO, a device, a
-// socket) is refused without being read, so that a run never hangs on it.
-FileDescriptor OpenRegularFileForReading(const std::string& path);
+// socket) is refused without being read, so that a run never hangs on it. With opened, also
+// gives the state of the open file, as the check of its kind saw it.
+FileDescriptor OpenRegularFileForReading(const std::string& path, FileState* opened = nullptr);
 
 // Thrown when a stop request ends a wait for a descriptor that is not ready (a pipe, a terminal).
 struct WaitStopped {};

@@ -8,9 +8,7 @@
 #include "files/system_calls.h"
 
 namespace veilmark {
-namespace {
-
-FileState FromStat(const struct stat& info) {
+FileState StateFromInfo(const struct stat& info) {
     FileState state;
     state.identity = {static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
@@ -20,10 +18,9 @@ FileState FromStat(const struct stat& info) {
     state.changedSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
     state.changedNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
     state.permissions = static_cast<unsigned>(info.st_mode) & 07777u;
+    state.folder = S_ISDIR(info.st_mode);
     return state;
 }
-
-}  // namespace
 
 FileState StateOf(int fd, std::string_view what) {
     struct stat info {};
@@ -31,7 +28,7 @@ FileState StateOf(int fd, std::string_view what) {
         const int error = errno;
         ThrowSystemError(error, "cannot read file " + std::string(what));
     }
-    return FromStat(info);
+    return StateFromInfo(info);
 }
 
 std::optional<FileState> StateOfPath(const std::string& path) {
@@ -39,7 +36,7 @@ std::optional<FileState> StateOfPath(const std::string& path) {
     if (System().stat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
-    return FromStat(info);
+    return StateFromInfo(info);
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace veilmark {
 
 // Which file a name or a descriptor leads to, whatever the path text: "a/x.txt", "./a/x.txt"
@@ -28,9 +30,13 @@ struct FileState {
     std::int64_t changedSeconds = 0;
     std::int64_t changedNanoseconds = 0;
     unsigned permissions = 0;  // the mode's permission bits, 07777
+    bool folder = false;
 
     bool operator==(const FileState&) const = default;
 };
+
+// The state that the system's description of a file gives.
+FileState StateFromInfo(const struct stat& info);
 
 // The state of an open file. Throws std::system_error "cannot read file <what>: ...".
 FileState StateOf(int fd, std::string_view what);

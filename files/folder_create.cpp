@@ -41,9 +41,9 @@ void CreateEachFolderOnTheWay(const std::string& folder) {
 }  // namespace
 
 void CreateFolderPath(const std::string& folder) {
-    // A run asks for the same few folders entry after entry: when the folder is there, one
-    // mkdir and one stat answer, not two for every folder on the way from the root.
-    if (folder.empty()) {
+    // A run asks for the same few folders entry after entry: when the folder is there, one look
+    // answers, not two calls for every folder on the way from the root.
+    if (folder.empty() || IsExistingFolder(folder)) {
         return;
     }
     if (System().mkdir(folder.c_str(), 0777) == 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -15,12 +16,14 @@
 namespace veilmark {
 
 TextReader::TextReader(const std::string& path, std::size_t chunkUnits)
-    : path_(path), named_(true), fd_(OpenRegularFileForReading(path)), chunkUnits_(chunkUnits) {
+    : path_(path), named_(true), chunkUnits_(chunkUnits) {
+    fd_ = OpenRegularFileForReading(path, &opened_);
     Start();
 }
 
 TextReader::TextReader(FileDescriptor fd, std::string name, std::size_t chunkUnits)
     : path_(std::move(name)), named_(false), fd_(std::move(fd)), chunkUnits_(chunkUnits) {
+    opened_ = StateOf(fd_.Get(), path_);
     Start();
 }
 
@@ -28,12 +31,36 @@ void TextReader::Start() {
     if (chunkUnits_ == 0) {
         throw std::invalid_argument("a text chunk must hold at least one unit");
     }
+    if (ReadWholeFile()) {
+        return;
+    }
     std::array<char, 4> head{};
     const std::size_t got = ReadFullyAt(fd_.Get(), head.data(), head.size(), 0, path_);
     format_ = FormatFromLeadingBytes(std::string_view(head.data(), got));
     System().fadvise(fd_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    opened_ = StateOf(fd_.Get(), path_);
     Rewind();
+}
+
+// Most files of a tree are small: read at once, they cost one read however many passes go over
+// them, and no look at their mark, no hint and no seek of their own.
+bool TextReader::ReadWholeFile() {
+    if (opened_.size < 0 || static_cast<std::uint64_t>(opened_.size) > chunkUnits_) {
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(opened_.size);
+    // A byte more than the file held when it was opened tells whether it has grown since.
+    heldBytes_.resize(size + 1);
+    const std::size_t got = ReadFullyAt(fd_.Get(), heldBytes_.data(), size + 1, 0, path_);
+    if (got > size) {
+        // It grew: read by chunks from its start, as any file that does not fit in one.
+        std::string().swap(heldBytes_);
+        return false;
+    }
+    heldBytes_.resize(got);
+    format_ = FormatFromLeadingBytes(std::string_view(heldBytes_).substr(0, 4));
+    held_ = true;
+    Rewind();
+    return true;
 }
 
 std::unique_ptr<TextReader> TextReader::Reopen(std::size_t chunkUnits) const {
@@ -63,7 +90,7 @@ std::uint64_t TextReader::SizeInBytes() const {
 
 void TextReader::Rewind() {
     const auto markSize = static_cast<off_t>(MarkBytes(format_).size());
-    if (System().lseek(fd_.Get(), markSize, SEEK_SET) != markSize) {
+    if (!held_ && System().lseek(fd_.Get(), markSize, SEEK_SET) != markSize) {
         const int error = errno;
         ThrowSystemError(error, "cannot read file " + path_);
     }
@@ -84,6 +111,33 @@ bool TextReader::Next(std::basic_string<Unit>& chunk) {
         chunk.clear();
         return false;
     }
+    if (held_) {
+        TakeHeldUnits(chunk);
+    } else {
+        ReadChunk(chunk);
+    }
+    if constexpr (sizeof(Unit) > 1) {
+        if (NeedsByteSwap(format_)) {
+            SwapUnits(chunk.data(), chunk.data(), chunk.size());
+        }
+    }
+    return !chunk.empty();
+}
+
+template <CodeUnit Unit>
+void TextReader::TakeHeldUnits(std::basic_string<Unit>& chunk) {
+    const std::size_t start = static_cast<std::size_t>(read_);
+    const std::size_t bytes = heldBytes_.size() - start;
+    const std::size_t whole = bytes / sizeof(Unit);
+    chunk.resize(whole);
+    std::memcpy(chunk.data(), heldBytes_.data() + start, whole * sizeof(Unit));
+    trailing_.assign(heldBytes_, start + whole * sizeof(Unit), bytes - whole * sizeof(Unit));
+    read_ = heldBytes_.size();
+    atEnd_ = true;
+}
+
+template <CodeUnit Unit>
+void TextReader::ReadChunk(std::basic_string<Unit>& chunk) {
     // The file's bytes go straight into the chunk; only units in the other byte order are
     // touched again.
     // A small file gets a chunk of its own size and a unit more, which tells its end: clearing a
@@ -107,12 +161,6 @@ bool TextReader::Next(std::basic_string<Unit>& chunk) {
         trailing_.assign(bytes + whole * sizeof(Unit), got - whole * sizeof(Unit));
         chunk.resize(whole);
     }
-    if constexpr (sizeof(Unit) > 1) {
-        if (NeedsByteSwap(format_)) {
-            SwapUnits(chunk.data(), chunk.data(), chunk.size());
-        }
-    }
-    return !chunk.empty();
 }
 
 template bool TextReader::Next<char>(std::string& chunk);

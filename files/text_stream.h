@@ -52,8 +52,17 @@ public:
     const FileState& OpenedState() const { return opened_; }
     FileState CurrentState() const;
 
+    // True when the file was read whole as it was opened, so that every pass, however many,
+    // hands out those very bytes: a file that fits in one chunk.
+    bool HoldsWholeFile() const { return held_; }
+
 private:
     void Start();
+    bool ReadWholeFile();
+    template <CodeUnit Unit>
+    void TakeHeldUnits(std::basic_string<Unit>& chunk);
+    template <CodeUnit Unit>
+    void ReadChunk(std::basic_string<Unit>& chunk);
 
     std::string path_;
     bool named_;  // path_ leads to the file, not just a name for messages
@@ -64,6 +73,8 @@ private:
     std::string trailing_;
     bool atEnd_ = false;
     std::uint64_t read_ = 0;  // bytes read from the file's start, mark included
+    bool held_ = false;
+    std::string heldBytes_;  // the whole file, mark included, when held_
 };
 
 // An open descriptor handed to a TextWriter, which then owns it; name is what its error

@@ -59,8 +59,9 @@ EntryResult MaskEntry(RunSteps& steps, const std::string& input, int entry, int 
             OutputPathFor(input, current.output, options.OutputFolderFor(input, current));
     }) && steps.Step(136, [&] {
         // Nothing is deleted here: an earlier result stays until its replacement is complete.
-        EnsureOutputCanBeWritten(input, result.output);
-        written.EnsureNotClaimed(input, result.output);
+        const OutputPlace place = LookAtOutput(input, result.output);
+        EnsureOutputCanBeWritten(place, result.output);
+        written.EnsureNotClaimed(place, result.output);
     }) && steps.Step(140, [&] {
         masking = std::make_unique<FileMasking>(input, kDefaultChunkUnits, &stop, observer);
         masking->SetExtended(current.extended);

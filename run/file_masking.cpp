@@ -45,6 +45,11 @@ void DispatchOnWidth(TextFormat format, Action&& action) {
     }
 }
 
+std::uint64_t OpenedSize(const TextReader& reader) {
+    const std::int64_t size = reader.OpenedState().size;
+    return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+}
+
 }  // namespace
 
 void SetResultWriterOpener(ResultWriterOpener opener) {
@@ -59,7 +64,7 @@ FileMasking::FileMasking(const std::string& input, std::size_t chunkUnits,
       reader_(input, chunkUnits),
       stop_(stop),
       engineReporter_(engineReporter),
-      sizeInBytes_(reader_.SizeInBytes()) {}
+      sizeInBytes_(OpenedSize(reader_)) {}
 
 FileMasking::FileMasking(FileDescriptor input, const std::string& name, std::size_t chunkUnits,
                          const std::atomic<bool>* stop, Reporter& engineReporter)
@@ -69,7 +74,7 @@ FileMasking::FileMasking(FileDescriptor input, const std::string& name, std::siz
       reader_(std::move(input), name, chunkUnits),
       stop_(stop),
       engineReporter_(engineReporter),
-      sizeInBytes_(reader_.SizeInBytes()) {}
+      sizeInBytes_(OpenedSize(reader_)) {}
 
 void FileMasking::SpillBeside(const std::string& output) {
     const std::string folder = GetFolderPath(output);
@@ -203,8 +208,11 @@ FileCounts FileMasking::WritePasses(TextWriter& writer, MaskMode mode) {
     if (!listed_) {
         ListAddresses();
     }
-    // Between the passes: what the first pass listed must be what the second one masks.
-    ThrowIfInputChanged();
+    // Between the passes: what the first pass listed must be what the second one masks. A file
+    // held whole gives both passes the same bytes; the look after the copy covers its read.
+    if (!reader_.HoldsWholeFile()) {
+        ThrowIfInputChanged();
+    }
     reader_.Rewind();
     FileCounts counts;
     counts.addresses = addresses_.size();
@@ -223,9 +231,6 @@ PreparedCopy FileMasking::PrepareMaskedCopy(const std::string& output, MaskMode 
     if (!listed_) {
         ListAddresses();
     }
-    if (inputHasPath_) {
-        EnsureOutputCanBeWritten(input_, output);
-    }
     PreparedCopy copy;
     copy.file =
         std::make_unique<PendingFile>(output, reader_.OpenedState().permissions & kPermissionBits);
@@ -237,6 +242,9 @@ PreparedCopy FileMasking::PrepareMaskedCopy(const std::string& output, MaskMode 
 }
 
 FileCounts FileMasking::WriteMaskedCopy(const std::string& output, MaskMode mode) {
+    if (inputHasPath_) {
+        EnsureOutputCanBeWritten(OutputPlace{StateOfPath(output), InputIdentity()}, output);
+    }
     const PreparedCopy copy = PrepareMaskedCopy(output, mode);
     copy.file->Place();
     resultIdentity_ = copy.file->State().identity;

@@ -73,7 +73,8 @@ public:
     // that the first pass did not list would stay readable.
     FileCounts WriteMaskedCopy(const std::string& output, MaskMode mode);
     // The same, all but the last step: the copy is complete and stays invisible until its
-    // holder places it (or removed, when the holder drops it).
+    // holder places it (or removed, when the holder drops it). The holder checks the output's
+    // place (EnsureOutputCanBeWritten) before it masks and as it places the copy.
     PreparedCopy PrepareMaskedCopy(const std::string& output, MaskMode mode);
     // The same into writer, which is closed at the end (for a stream that has no file to place).
     FileCounts WriteMaskedCopyTo(TextWriter& writer, MaskMode mode);

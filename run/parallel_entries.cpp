@@ -24,6 +24,15 @@ namespace {
 // the short ones after it.
 constexpr int kEntriesAheadPerJob = 8;
 
+// What the run's thread and the jobs share. The run's thread sleeps on changed while it waits
+// for the entry it is to pass on next, or for room in the queue, and only what it waits for
+// wakes it: each wake of a thread costs more than the checks of a small file.
+struct SharedState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int waitedOn = 0;  // the entry whose events the run's thread waits for; guarded by mutex
+};
+
 // What one entry tells while it is masked on a job's thread, kept until the run's thread passes
 // it on. Guarded by the mutex of the entries.
 class EntryLog final : public Reporter {
@@ -33,24 +42,23 @@ public:
         double share = -1;  // a share of the entry done, or below 0 for a report
     };
 
-    EntryLog(std::mutex& mutex, std::condition_variable& changed)
-        : mutex_(mutex), changed_(changed) {}
+    EntryLog(int number, SharedState& shared) : number_(number), shared_(shared) {}
 
     void Report(const ErrorReport& report) override {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(shared_.mutex);
         events_.push_back(Event{report, -1});
-        changed_.notify_all();
+        WakeIfWaitedOn(lock);
     }
 
     // Only the latest share counts: shares that no one has heard yet are replaced.
     void Share(double share) {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(shared_.mutex);
         if (!events_.empty() && events_.back().share >= 0) {
             events_.back().share = share;
         } else {
             events_.push_back(Event{{}, share});
         }
-        changed_.notify_all();
+        WakeIfWaitedOn(lock);
     }
 
     // With the mutex held.
@@ -58,17 +66,25 @@ public:
     std::deque<Event> Take() { return std::exchange(events_, {}); }
 
 private:
-    std::mutex& mutex_;
-    std::condition_variable& changed_;
+    // The events of a later entry wait for their turn, when the run's thread finds them.
+    void WakeIfWaitedOn(std::unique_lock<std::mutex>& lock) {
+        const bool waited = shared_.waitedOn == number_;
+        lock.unlock();
+        if (waited) {
+            shared_.changed.notify_all();
+        }
+    }
+
+    int number_;
+    SharedState& shared_;
     std::deque<Event> events_;
 };
 
 enum class Outcome { Working, Prepared, Failed, Stopped };
 
 struct EntryWork {
-    EntryWork(int entryNumber, const std::string& inputPath, std::mutex& mutex,
-              std::condition_variable& changed)
-        : number(entryNumber), input(inputPath), log(mutex, changed) {}
+    EntryWork(int entryNumber, const std::string& inputPath, SharedState& shared)
+        : number(entryNumber), input(inputPath), log(entryNumber, shared) {}
 
     int number;
     const std::string& input;
@@ -94,8 +110,12 @@ bool Prepare(EntryWork& work, RunOptionsProvider& options, const WrittenResults&
         work.output = OutputPathFor(work.input, work.options.output,
                                     options.OutputFolderFor(work.input, work.options));
     }) && steps.Step(136, [&] {
-        EnsureOutputCanBeWritten(work.input, work.output);
-        written.EnsureNotClaimed(work.input, work.output);
+        const OutputPlace place = LookAtOutput(work.input, work.output);
+        if (place.existing) {
+            work.outputAtStart = place.existing->identity;
+        }
+        EnsureOutputCanBeWritten(place, work.output);
+        written.EnsureNotClaimed(place, work.output);
     });
 }
 
@@ -120,15 +140,14 @@ Outcome Mask(EntryWork& work, const std::atomic<bool>& stop, int threads) {
 class Jobs {
 public:
     // Each entry may use threadsPerEntry cores.
-    Jobs(int count, int threadsPerEntry, std::mutex& mutex, std::condition_variable& changed,
-         const std::atomic<bool>& stop)
-        : threadsPerEntry_(threadsPerEntry), mutex_(mutex), changed_(changed), stop_(stop) {
+    Jobs(int count, int threadsPerEntry, SharedState& shared, const std::atomic<bool>& stop)
+        : threadsPerEntry_(threadsPerEntry), shared_(shared), stop_(stop) {
         threads_ = StartThreads(count, [this] { Serve(); });
     }
     // Waits for the entries under way; those still queued are dropped.
     ~Jobs() {
         {
-            const std::lock_guard lock(mutex_);
+            const std::lock_guard lock(shared_.mutex);
             quit_ = true;
             queue_.clear();
         }
@@ -140,23 +159,24 @@ public:
     Jobs(const Jobs&) = delete;
     Jobs& operator=(const Jobs&) = delete;
 
-    // With the mutex held.
+    // With the mutex held; Wake after letting it go.
     void Queue(EntryWork& work) {
         queue_.push_back(&work);
         ++busy_;
-        ready_.notify_one();
     }
     // Ahead of the queue: an entry whose turn it is.
     void QueueFirst(EntryWork& work) {
         queue_.push_front(&work);
         ++busy_;
-        ready_.notify_one();
     }
-    bool Free() const { return busy_ < static_cast<int>(threads_.size()); }
+    void Wake() { ready_.notify_one(); }
+    // With the mutex held. Each job has an entry waiting behind the one it works on, so that it
+    // goes on while the run's thread passes results on.
+    bool Free() const { return busy_ < 2 * static_cast<int>(threads_.size()); }
 
 private:
     void Serve() {
-        std::unique_lock lock(mutex_);
+        std::unique_lock lock(shared_.mutex);
         for (;;) {
             ready_.wait(lock, [this] { return quit_ || !queue_.empty(); });
             if (queue_.empty()) {
@@ -169,13 +189,17 @@ private:
             lock.lock();
             work.outcome = outcome;
             --busy_;
-            changed_.notify_all();
+            // The run's thread wants to hear of the entry it waits for, and of a queue run dry.
+            if (work.number == shared_.waitedOn || queue_.empty()) {
+                lock.unlock();
+                shared_.changed.notify_all();
+                lock.lock();
+            }
         }
     }
 
     int threadsPerEntry_;
-    std::mutex& mutex_;
-    std::condition_variable& changed_;
+    SharedState& shared_;
     const std::atomic<bool>& stop_;
     std::condition_variable ready_;
     std::deque<EntryWork*> queue_;
@@ -192,15 +216,14 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
                            RunSummary& summary) {
     const int count = static_cast<int>(paths.size());
     const int ahead = jobs * kEntriesAheadPerJob;
-    std::mutex mutex;
-    std::condition_variable changed;
+    SharedState shared;
     // Declared before the jobs, so that it outlives every job that works on its entries.
     std::vector<std::unique_ptr<EntryWork>> entries(paths.size());
     std::optional<Jobs> jobThreads;
     try {
         // The jobs share the cores: an entry masked beside others uses fewer threads.
         const int jobCount = std::min(jobs, count);
-        jobThreads.emplace(jobCount, std::max(1, jobs / jobCount), mutex, changed, stop);
+        jobThreads.emplace(jobCount, std::max(1, jobs / jobCount), shared, stop);
     } catch (const std::system_error&) {
         return false;
     }
@@ -232,7 +255,7 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
         // Entries start in list order, each when a job is free for it.
         for (;;) {
             {
-                const std::lock_guard lock(mutex);
+                const std::lock_guard lock(shared.mutex);
                 if (!canStart()) {
                     break;
                 }
@@ -244,18 +267,20 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
                 break;
             }
             auto& work = entries[static_cast<std::size_t>(started)];
-            work = std::make_unique<EntryWork>(
-                started + 1, paths[static_cast<std::size_t>(started)], mutex, changed);
+            work = std::make_unique<EntryWork>(started + 1,
+                                               paths[static_cast<std::size_t>(started)], shared);
             ++started;
             const bool prepared = Prepare(*work, options, written);
-            if (const std::optional<FileState> output = StateOfPath(work->output)) {
-                work->outputAtStart = output->identity;
+            {
+                const std::lock_guard lock(shared.mutex);
+                if (prepared) {
+                    threads.Queue(*work);
+                } else {
+                    work->outcome = Outcome::Failed;
+                }
             }
-            const std::lock_guard lock(mutex);
             if (prepared) {
-                threads.Queue(*work);
-            } else {
-                work->outcome = Outcome::Failed;
+                threads.Wake();
             }
         }
 
@@ -274,8 +299,9 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
         std::deque<EntryLog::Event> events;
         Outcome outcome = Outcome::Working;
         {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] {
+            std::unique_lock lock(shared.mutex);
+            shared.waitedOn = front;
+            shared.changed.wait(lock, [&] {
                 return !work->log.Empty() || work->outcome != Outcome::Working || canStart();
             });
             events = work->log.Take();
@@ -301,25 +327,33 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
             steps.MarkStopped();
             break;
         }
+        // The input as the results before it left it: one look for every check below.
+        const std::optional<FileState> input = StateOfPath(work->input);
         // An entry before it has put its result in the place of this one's input: a one-at-a-time
         // run would have read that result, so this entry is masked again, now.
-        if (outcome == Outcome::Prepared && work->heard && !work->maskedAgain) {
-            const std::optional<FileState> input = StateOfPath(work->input);
-            if (input && input->identity != work->copy.input) {
-                work->maskedAgain = true;
-                work->copy = {};
-                const std::lock_guard lock(mutex);
+        if (outcome == Outcome::Prepared && work->heard && !work->maskedAgain && input &&
+            input->identity != work->copy.input) {
+            work->maskedAgain = true;
+            work->copy = {};
+            {
+                const std::lock_guard lock(shared.mutex);
                 work->outcome = Outcome::Working;
                 threads.QueueFirst(*work);
-                continue;
             }
+            threads.Wake();
+            continue;
         }
         // Checked again now that the results before it are in place, as a one-at-a-time run
         // checks them.
+        OutputPlace place;
         const bool placed = outcome == Outcome::Prepared && work->heard && steps.Step(136, [&] {
-            written.EnsureNotClaimed(work->input, work->output);
+            place.existing = StateOfPath(work->output);
+            if (input) {
+                place.input = input->identity;
+            }
+            written.EnsureNotClaimed(place, work->output);
         }) && steps.Step(154, [&] {
-            EnsureOutputCanBeWritten(work->input, work->output);
+            EnsureOutputCanBeWritten(place, work->output);
             work->copy.file->Place();
             written.Add(work->copy.file->State().identity, work->copy.input, work->input);
             observer.OnEntryProgress(front, 1.0);
@@ -333,7 +367,9 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
         } else {
             ++summary.filesFailed;
         }
-        written.AddInput(work->input);
+        if (input) {
+            written.AddInput(work->input, input->identity);
+        }
         entries[static_cast<std::size_t>(front) - 1].reset();
         ++front;
     }

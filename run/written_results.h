@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/file_state.h"
+#include "run/output_check.h"
 
 namespace veilmark {
 
@@ -21,33 +22,30 @@ public:
     // An entry's input, read or not: its place is the user's, whatever became of the entry.
     void AddInput(const std::string& inputPath) {
         if (const std::optional<FileState> state = StateOfPath(inputPath)) {
-            inputs_.try_emplace(state->identity, inputPath);
+            AddInput(inputPath, state->identity);
         }
     }
+    // The same, the file the path leads to known already.
+    void AddInput(const std::string& inputPath, FileIdentity identity) {
+        inputs_.try_emplace(identity, inputPath);
+    }
 
-    // Throws when output is a result of this run written from another input, or the input of an
-    // earlier entry. The same input listed again writes its result again.
-    void EnsureNotClaimed(const std::string& input, const std::string& output) const {
-        if (results_.empty() && inputs_.empty()) {
+    // Throws when the output of place is a result of this run written from another input, or the
+    // input of an earlier entry. The same input listed again writes its result again. An input
+    // that cannot be looked at fails at reading, with the system's reason.
+    void EnsureNotClaimed(const OutputPlace& place, const std::string& output) const {
+        if (!place.existing || !place.input) {
             return;
         }
-        const std::optional<FileState> existing = StateOfPath(output);
-        if (!existing) {
-            return;
-        }
-        // An input that cannot be looked at fails at reading, with the system's reason.
-        const std::optional<FileState> source = StateOfPath(input);
-        if (!source) {
-            return;
-        }
-        const auto written = results_.find(existing->identity);
-        if (written != results_.end() && source->identity != written->second.input) {
+        const FileIdentity existing = place.existing->identity;
+        const auto written = results_.find(existing);
+        if (written != results_.end() && *place.input != written->second.input) {
             throw std::runtime_error("cannot write file " + output +
                                      ": the result would replace the one just written from " +
                                      written->second.path);
         }
-        const auto read = inputs_.find(existing->identity);
-        if (read != inputs_.end() && source->identity != existing->identity) {
+        const auto read = inputs_.find(existing);
+        if (read != inputs_.end() && *place.input != existing) {
             throw std::runtime_error("cannot write file " + output + ": the result would replace " +
                                      read->second + ", an input of this run");
         }

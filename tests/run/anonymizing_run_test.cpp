@@ -465,10 +465,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AnonymizingRunTest, FailureTheMaskingReportsEndsTheEntryWithThatReportAlone) {
     options.options.output = OutputMode::SourceFolder;
     constexpr std::size_t kLength = 300000;
-    // Keeping the address takes at least its length; reading it, a chunk of the default size.
+    // Keeping the address takes at least its length; reading it, a chunk of the default size,
+    // as the file is longer than one chunk.
     constexpr std::size_t kFailingUpTo = kDefaultChunkUnits - 1;
     const std::string big =
-        Input("big.txt", "to " + std::string(kLength - 10, 'a') + "@mails.com and bob@mails.com");
+        Input("big.txt", "to " + std::string(kLength - 10, 'a') + "@mails.com and bob@mails.com" +
+                             std::string(kDefaultChunkUnits, ' '));
     WriteBytes(folder / "big_Anonymized.txt", "earlier result");
     const std::string other = Input("c.txt", "c@d.com");
     RunSummary summary;

@@ -574,10 +574,12 @@ TEST_F(WriterSeam, ResultHasNoNameUntilItIsComplete) {
 TEST(FileMaskingTest, FailureTheExtractionReportsEndsTheFileWithoutAResult) {
     TempFolder folder;
     constexpr std::size_t kLength = 300000;
-    // Keeping the address takes at least its length; reading it, a chunk of the default size.
+    // Keeping the address takes at least its length; reading it, a chunk of the default size,
+    // as the file is longer than one chunk.
     constexpr std::size_t kFailingUpTo = kDefaultChunkUnits - 1;
     const std::string address = std::string(kLength - 10, 'a') + "@mails.com";
-    WriteBytes(folder / "in.txt", "to " + address + " and bob@mails.com");
+    WriteBytes(folder / "in.txt",
+               "to " + address + " and bob@mails.com" + std::string(kDefaultChunkUnits, ' '));
     WriteBytes(folder / "out.txt", "earlier result");
     CollectingReporter reporter;
     {
