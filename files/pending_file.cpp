@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -67,6 +68,32 @@ bool CanNameUnnamedFiles() {
 
 std::string DescriptorPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Whether the system lets a process name an unnamed file it opened by its descriptor alone; until
+// it has refused once, that is tried first, as it walks no path through /proc.
+std::atomic<bool> namingByDescriptorRefused{false};
+
+// Gives the unnamed file fd the name name: 0, or -1 with errno set.
+int NameUnnamedFile(int fd, const std::string& name) {
+    if (!namingByDescriptorRefused.load(std::memory_order_relaxed)) {
+        if (System().linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+            return 0;
+        }
+        const int error = errno;
+        // Only the system's refusal to name by descriptor is worth the way through /proc.
+        if (error != ENOENT && error != EPERM && error != EINVAL) {
+            errno = error;
+            return -1;
+        }
+    }
+    const std::string self = DescriptorPath(fd);
+    const int result =
+        System().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (result == 0) {
+        namingByDescriptorRefused.store(true, std::memory_order_relaxed);
+    }
+    return result;
 }
 
 bool IsTemporaryOf(std::string_view entry, std::string_view prefix) {
@@ -149,9 +176,7 @@ void PendingFile::Place() {
     // Only a file system that refuses unnamed files leaves stale temporaries as a rule.
     const bool namedWhileWritten = !unnamed_;
     if (unnamed_) {
-        const std::string self = DescriptorPath(fd_.Get());
-        if (System().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) ==
-            0) {
+        if (NameUnnamedFile(fd_.Get(), target_) == 0) {
             unnamed_ = false;
             return;
         }
@@ -163,8 +188,7 @@ void PendingFile::Place() {
         // that one rename can take the earlier one's place.
         for (int attempt = 1;; ++attempt) {
             std::string name = TemporaryNameFor(target_);
-            if (System().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
-                                AT_SYMLINK_FOLLOW) == 0) {
+            if (NameUnnamedFile(fd_.Get(), name) == 0) {
                 temporary_ = std::move(name);
                 unnamed_ = false;
                 break;
@@ -183,6 +207,14 @@ void PendingFile::Place() {
     if (namedWhileWritten) {
         RemoveStaleTemporaries();
     }
+}
+
+bool PendingFile::PlaceWhereFree() noexcept {
+    if (!unnamed_ || NameUnnamedFile(fd_.Get(), target_) != 0) {
+        return false;
+    }
+    unnamed_ = false;
+    return true;
 }
 
 void PendingFile::RemoveStaleTemporaries() const noexcept {

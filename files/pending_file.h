@@ -36,6 +36,10 @@ public:
     // Gives the complete file the target's name, replacing an earlier file of that name. Throws
     // std::system_error "cannot write file <target>: ..."; the file is then removed as usual.
     void Place();
+    // Gives the complete file the target's name only where no file holds that name, so that
+    // nothing is replaced: true when it did. False, with nothing done, when a file holds the name,
+    // the file has a hidden name, or the name could not be given (Place then tells why).
+    bool PlaceWhereFree() noexcept;
 
 private:
     void PlaceUnnamed();

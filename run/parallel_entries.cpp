@@ -95,6 +95,7 @@ struct EntryWork {
     bool heard = true;       // the observer is to hear its events
     bool maskedAgain = false;
     std::optional<FileIdentity> outputAtStart;  // the file its result replaces, if any
+    int replacementsAtQueue = 0;                // results that replaced a file, as it was queued
     // Written by its job, with the mutex held, as it ends.
     Outcome outcome = Outcome::Working;
     PreparedCopy copy;
@@ -234,6 +235,8 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
     // An entry whose input may be the result of an entry under way (an earlier result listed
     // again) starts only when the entries before it are over, so that it reads that result.
     int heldUntilItsTurn = 0;
+    // Results placed so far that took the place of a file.
+    int replacements = 0;
     auto canStart = [&] {
         return started < count && started + 1 - front < ahead && !stop.load() && threads.Free() &&
                (heldUntilItsTurn != started + 1 || front == started + 1);
@@ -274,6 +277,7 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
             {
                 const std::lock_guard lock(shared.mutex);
                 if (prepared) {
+                    work->replacementsAtQueue = replacements;
                     threads.Queue(*work);
                 } else {
                     work->outcome = Outcome::Failed;
@@ -327,34 +331,48 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
             steps.MarkStopped();
             break;
         }
-        // The input as the results before it left it: one look for every check below.
-        const std::optional<FileState> input = StateOfPath(work->input);
+        const bool copied = outcome == Outcome::Prepared && work->heard;
+        // The input as the results before it left it. Only a result that took the place of a
+        // file can have taken the place of this entry's input since it was queued; otherwise the
+        // input is the file that its job read, and found under its name as it ended.
+        std::optional<FileIdentity> input;
+        if (copied && work->replacementsAtQueue == replacements) {
+            input = work->copy.input;
+        } else if (const std::optional<FileState> state = StateOfPath(work->input)) {
+            input = state->identity;
+        }
         // An entry before it has put its result in the place of this one's input: a one-at-a-time
         // run would have read that result, so this entry is masked again, now.
-        if (outcome == Outcome::Prepared && work->heard && !work->maskedAgain && input &&
-            input->identity != work->copy.input) {
+        if (copied && !work->maskedAgain && input && *input != work->copy.input) {
             work->maskedAgain = true;
             work->copy = {};
             {
                 const std::lock_guard lock(shared.mutex);
                 work->outcome = Outcome::Working;
+                work->replacementsAtQueue = replacements;
                 threads.QueueFirst(*work);
             }
             threads.Wake();
             continue;
         }
         // Checked again now that the results before it are in place, as a one-at-a-time run
-        // checks them.
+        // checks them. A name that no file holds takes the copy without replacing anything, so
+        // there is nothing to check.
+        bool free = false;
         OutputPlace place;
-        const bool placed = outcome == Outcome::Prepared && work->heard && steps.Step(136, [&] {
-            place.existing = StateOfPath(work->output);
-            if (input) {
-                place.input = input->identity;
+        const bool placed = copied && steps.Step(136, [&] {
+            free = work->copy.file->PlaceWhereFree();
+            if (!free) {
+                place.existing = StateOfPath(work->output);
+                place.input = input;
+                written.EnsureNotClaimed(place, work->output);
             }
-            written.EnsureNotClaimed(place, work->output);
         }) && steps.Step(154, [&] {
-            EnsureOutputCanBeWritten(place, work->output);
-            work->copy.file->Place();
+            if (!free) {
+                EnsureOutputCanBeWritten(place, work->output);
+                work->copy.file->Place();
+                ++replacements;
+            }
             written.Add(work->copy.file->State().identity, work->copy.input, work->input);
             observer.OnEntryProgress(front, 1.0);
         });
@@ -368,7 +386,7 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
             ++summary.filesFailed;
         }
         if (input) {
-            written.AddInput(work->input, input->identity);
+            written.AddInput(work->input, *input);
         }
         entries[static_cast<std::size_t>(front) - 1].reset();
         ++front;

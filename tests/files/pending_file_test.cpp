@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "files/text_stream.h"
+#include "tests/support/system_call_faults.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/thrown_error.h"
 
@@ -19,6 +20,7 @@ namespace veilmark {
 namespace {
 
 using test::ReadBytes;
+using test::ReplacedSystemCalls;
 using test::TempFolder;
 using test::ThrownSystemError;
 using test::WriteBytes;
@@ -137,6 +139,33 @@ TEST_P(PendingFileTest, PermissionsAreTheGivenOnesUnderTheUmask) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// A run places most results where no file is: that takes one step and replaces nothing, so
+// nothing has to be checked first; where a file holds the name, nothing happens.
+TEST_P(PendingFileTest, PlacesWhereFreeOnlyWhereNoFileHoldsTheName) {
+    TempFolder folder;
+    const std::string target = folder / "out.txt";
+    if (earlier()) {
+        WriteBytes(target, "earlier result");
+    }
+    {
+        PendingFile file(target, 0644, naming());
+        Fill(file, "new result");
+        // A file under a hidden name is placed by renaming it, which Place does.
+        const bool free = naming() == Naming::UnnamedWherePossible && !earlier();
+        EXPECT_EQ(file.PlaceWhereFree(), free);
+        if (!free) {
+            if (earlier()) {
+                EXPECT_EQ(ReadBytes(target), "earlier result");
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(target));
+            }
+            file.Place();
+        }
+    }
+    EXPECT_EQ(ReadBytes(target), "new result");
+    EXPECT_THAT(folder.Names(), ElementsAre("out.txt"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Namings, PendingFileTest,
                          ::testing::Combine(::testing::Values(Naming::UnnamedWherePossible,
                                                               Naming::HiddenName),
@@ -157,6 +186,33 @@ TEST(PendingFileTest, MissingFolderFailsNamingTheTarget) {
         EXPECT_EQ(std::string(e.what()),
                   "cannot create file " + folder / "gone/out.txt" + ": No such file or directory");
     }
+}
+
+// A system that refuses to name an unnamed file by its descriptor alone (as older ones do for
+// anyone but the superuser) names it through its entry in /proc.
+TEST(PendingFileTest, UnnamedFileIsNamedWhereNamingByDescriptorIsRefused) {
+    TempFolder folder;
+    WriteBytes(folder / "earlier.txt", "earlier result");
+    {
+        const ReplacedSystemCalls calls;
+        calls->linkat = [](int fromFolder, const char* from, int toFolder, const char* to,
+                           int flags) {
+            if ((flags & AT_EMPTY_PATH) != 0) {
+                errno = ENOENT;
+                return -1;
+            }
+            return RealSystemCalls().linkat(fromFolder, from, toFolder, to, flags);
+        };
+        for (const char* name : {"new.txt", "earlier.txt"}) {
+            PendingFile file(folder / name, 0644);
+            EXPECT_TRUE(file.Unnamed());
+            Fill(file, "new result");
+            file.Place();
+        }
+    }
+    EXPECT_EQ(ReadBytes(folder / "new.txt"), "new result");
+    EXPECT_EQ(ReadBytes(folder / "earlier.txt"), "new result");
+    EXPECT_THAT(folder.Names(), ElementsAre("earlier.txt", "new.txt"));
 }
 
 // Where results are written under a hidden name, a killed writer leaves its temporary behind;
