@@ -23,6 +23,7 @@ constexpr SystemCalls kRealCalls{
     .read = &::read,
     .pread = &::pread,
     .write = &::write,
+    .pwrite = &::pwrite,
     .close = &::close,
     .lseek = &::lseek,
     .fcntl = &ControlFile,

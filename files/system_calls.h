@@ -17,6 +17,7 @@ struct SystemCalls {
     ssize_t (*read)(int fd, void* data, std::size_t size);
     ssize_t (*pread)(int fd, void* data, std::size_t size, off_t offset);
     ssize_t (*write)(int fd, const void* data, std::size_t size);
+    ssize_t (*pwrite)(int fd, const void* data, std::size_t size, off_t offset);
     int (*close)(int fd);
     off_t (*lseek)(int fd, off_t offset, int whence);
     int (*fcntl)(int fd, int command, int argument);

@@ -163,8 +163,39 @@ void TextReader::ReadChunk(std::basic_string<Unit>& chunk) {
     }
 }
 
+template <CodeUnit Unit>
+std::size_t TextReader::ReadAt(std::uint64_t offset, Unit* units, std::size_t count) const {
+    if (sizeof(Unit) != UnitWidth(format_)) {
+        throw std::invalid_argument("code unit width does not match the file's format");
+    }
+    const std::uint64_t start = MarkBytes(format_).size() + offset * sizeof(Unit);
+    char* bytes = reinterpret_cast<char*>(units);
+    const std::size_t got =
+        ReadFullyAt(fd_.Get(), bytes, count * sizeof(Unit), static_cast<long long>(start), path_);
+    const std::size_t whole = got / sizeof(Unit);
+    if constexpr (sizeof(Unit) > 1) {
+        if (NeedsByteSwap(format_)) {
+            SwapUnits(units, units, whole);
+        }
+    }
+    return whole;
+}
+
+void TextReader::SkipTo(std::uint64_t offset) {
+    Rewind();
+    const auto start = static_cast<off_t>(MarkBytes(format_).size() + offset * UnitWidth(format_));
+    if (System().lseek(fd_.Get(), start, SEEK_SET) != start) {
+        const int error = errno;
+        ThrowSystemError(error, "cannot read file " + path_);
+    }
+    read_ = static_cast<std::uint64_t>(start);
+}
+
 template bool TextReader::Next<char>(std::string& chunk);
 template bool TextReader::Next<char16_t>(std::u16string& chunk);
 template bool TextReader::Next<char32_t>(std::u32string& chunk);
+template std::size_t TextReader::ReadAt<char>(std::uint64_t, char*, std::size_t) const;
+template std::size_t TextReader::ReadAt<char16_t>(std::uint64_t, char16_t*, std::size_t) const;
+template std::size_t TextReader::ReadAt<char32_t>(std::uint64_t, char32_t*, std::size_t) const;
 
 }  // namespace veilmark

@@ -44,6 +44,16 @@ public:
     // Goes back to the first unit after the mark, for a second pass.
     void Rewind();
 
+    // The units [offset, offset + count) after the mark, in native units, into units; fewer
+    // only where the file ends. Leaves the place of Next as it is, so that a pass can look
+    // again at units behind or ahead of it. Throws std::system_error.
+    template <CodeUnit Unit>
+    std::size_t ReadAt(std::uint64_t offset, Unit* units, std::size_t count) const;
+
+    // Goes on to the unit at offset after the mark: Next reads from there, as if it had read the
+    // units before, for a pass that read them with ReadAt. Throws std::system_error.
+    void SkipTo(std::uint64_t offset);
+
     // A reader of its own of the same file, from its start: the file this one reads even when
     // another has taken its name since. Throws std::system_error.
     std::unique_ptr<TextReader> Reopen(std::size_t chunkUnits) const;
@@ -106,6 +116,17 @@ public:
     // Writes what is buffered and closes the file. Throws std::system_error.
     void Close();
 
+    // The file takes writes at any place (a regular file), as SkipUnits and WriteAt need.
+    bool TakesWritesAt() const { return takesWritesAt_; }
+    // Leaves room for units units after what was written so far, for WriteAt to fill; Write goes
+    // on after them. Throws std::system_error.
+    void SkipUnits(std::uint64_t units);
+    // Writes count units of data at offset units into the room SkipUnits left, from any thread,
+    // swapping them in place to the file's byte order. Unit must have the format's width. Throws
+    // std::system_error when a write fails.
+    template <CodeUnit Unit>
+    void WriteAt(std::uint64_t offset, Unit* data, std::size_t count) const;
+
 private:
     void CheckUsable();
     void Append(const char* bytes, std::size_t size);
@@ -120,6 +141,8 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t buffered_ = 0;
     std::exception_ptr failure_;
+    bool takesWritesAt_ = false;
+    std::uint64_t room_ = 0;  // the byte where the room SkipUnits left begins
 };
 
 }  // namespace veilmark

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,11 @@ namespace {
 // Small writes gather here; chunks at least this large go to the file directly.
 constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
 
+bool IsRegularFile(int fd) {
+    struct stat info {};
+    return System().fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 TextWriter::TextWriter(const std::string& path, TextFormat format)
@@ -30,6 +36,7 @@ TextWriter::TextWriter(const std::string& path, TextFormat format)
         const int error = errno;
         ThrowSystemError(error, "cannot create file " + path_);
     }
+    takesWritesAt_ = true;
     const std::string_view mark = MarkBytes(format_);
     Append(mark.data(), mark.size());
 }
@@ -39,7 +46,8 @@ TextWriter::TextWriter(AdoptedDescriptor descriptor, TextFormat format)
       fd_(descriptor.fd),
       stop_(descriptor.stop),
       format_(format),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes)) {
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes)),
+      takesWritesAt_(IsRegularFile(fd_.Get())) {
     const std::string_view mark = MarkBytes(format_);
     Append(mark.data(), mark.size());
 }
@@ -137,6 +145,59 @@ void TextWriter::WriteTrailingBytes(std::string_view bytes) {
     CheckUsable();
     Append(bytes.data(), bytes.size());
 }
+
+void TextWriter::SkipUnits(std::uint64_t units) {
+    CheckUsable();
+    try {
+        Flush();
+        const off_t at = System().lseek(fd_.Get(), 0, SEEK_CUR);
+        const auto skip = static_cast<off_t>(units * UnitWidth(format_));
+        if (at < 0 || System().lseek(fd_.Get(), skip, SEEK_CUR) != at + skip) {
+            const int error = errno;
+            ThrowSystemError(error, "cannot write file " + path_);
+        }
+        room_ = static_cast<std::uint64_t>(at);
+    } catch (...) {
+        failure_ = std::current_exception();
+        throw;
+    }
+}
+
+template <CodeUnit Unit>
+void TextWriter::WriteAt(std::uint64_t offset, Unit* data, std::size_t count) const {
+    if (sizeof(Unit) != UnitWidth(format_)) {
+        throw std::invalid_argument("code unit width does not match the file's format");
+    }
+    if constexpr (sizeof(Unit) > 1) {
+        if (NeedsByteSwap(format_)) {
+            SwapUnits(data, data, count);
+        }
+    }
+    const char* bytes = reinterpret_cast<const char*>(data);
+    std::size_t size = count * sizeof(Unit);
+    std::uint64_t at = room_ + offset * sizeof(Unit);
+    while (size > 0) {
+        const ssize_t put = System().pwrite(fd_.Get(), bytes, size, static_cast<off_t>(at));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            ThrowSystemError(error, "cannot write file " + path_);
+        }
+        if (put == 0) {
+            // A regular file that takes nothing has no room left.
+            ThrowSystemError(ENOSPC, "cannot write file " + path_);
+        }
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+        at += static_cast<std::uint64_t>(put);
+    }
+}
+
+template void TextWriter::WriteAt<char>(std::uint64_t, char*, std::size_t) const;
+template void TextWriter::WriteAt<char16_t>(std::uint64_t, char16_t*, std::size_t) const;
+template void TextWriter::WriteAt<char32_t>(std::uint64_t, char32_t*, std::size_t) const;
 
 void TextWriter::Close() {
     CheckUsable();

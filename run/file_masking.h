@@ -109,6 +109,16 @@ private:
     bool ListPassInBlocks();
     template <CodeUnit Unit>
     bool WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCounts& counts);
+    // The same passes with each block read, and written, at its place in the file by the thread
+    // that works on it: the file's thread only adds the blocks' addresses to the table, in order.
+    // False, with nothing done, when no thread could be started, or when a chunk of the file
+    // holds no safe cut (the listing pass then leaves the table to be cleared).
+    template <CodeUnit Unit>
+    bool ListPassPlaced();
+    template <CodeUnit Unit>
+    bool WritePassPlaced(TextWriter& writer, MaskMode mode, FileCounts& counts);
+    // The whole units after the input's mark, as it was opened.
+    std::uint64_t OpenedUnits() const;
     bool InBlocks() const;
     FileCounts WritePasses(TextWriter& writer, MaskMode mode);
     void ThrowIfStopped() const;
@@ -145,6 +155,7 @@ private:
     ShareListener shareListener_;
     bool extended_ = false;
     int threads_ = 1;
+    bool listedInPlace_ = false;  // the listing pass went through ListPassPlaced
     std::uint64_t sizeInBytes_ = 0;
     FileIdentity resultIdentity_;
 };

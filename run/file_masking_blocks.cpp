@@ -3,6 +3,7 @@
 // side are those of the whole text, so each block is listed and masked as a text of its own; the
 // file's thread adds each block's addresses to the table and writes each masked block in the
 // file's order, which gives the table and the copy of a pass over the whole file, byte for byte.
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -122,7 +123,246 @@ auto BlockUnits(const Block& block) {
     return std::basic_string_view<Unit>(block.text).substr(block.start);
 }
 
+// A block that the thread working on it reads from the file itself: the units of chunk number
+// chunk from just after its first safe cut (the text's start for the first chunk) to just after
+// the next chunk's first safe cut (the text's end for the last chunk). These are the blocks of
+// CutIntoBlocks, with no thread between the file and the workers.
+template <CodeUnit Unit>
+struct PlacedBlock {
+    std::uint64_t chunk = 0;
+    std::basic_string<Unit> text;  // units from the chunk's first on
+    std::uint64_t first = 0;       // text[0]'s offset in the file's units
+    std::size_t start = 0;         // the block's first unit in text
+    std::size_t end = 0;           // just after its last
+    bool uncut = false;            // the chunk, or the next one, holds no safe cut
+    bool shorter = false;          // the file ended before the units it held when opened
+};
+
+// Appends the units [offset, offset + count) of the file to text; false when the file ends
+// before them. text keeps its size from one block to the next, so that only what it grows by is
+// cleared first.
+template <CodeUnit Unit>
+bool AppendUnitsAt(const TextReader& reader, std::uint64_t offset, std::size_t count,
+                   std::basic_string<Unit>& text, std::size_t& size) {
+    if (text.size() < size + count) {
+        text.resize(size + count);
+    }
+    const std::size_t got = reader.ReadAt<Unit>(offset, text.data() + size, count);
+    size += got;
+    return got == count;
+}
+
+template <CodeUnit Unit>
+void ReadPlacedBlock(const TextReader& reader, std::uint64_t units, std::size_t chunkUnits,
+                     PlacedBlock<Unit>& block) {
+    block.first = block.chunk * chunkUnits;
+    block.uncut = block.shorter = false;
+    const std::uint64_t chunkEnd = std::min<std::uint64_t>(block.first + chunkUnits, units);
+    std::size_t size = 0;
+    if (!AppendUnitsAt(reader, block.first, static_cast<std::size_t>(chunkEnd - block.first),
+                       block.text, size)) {
+        block.shorter = true;
+        return;
+    }
+    const std::basic_string_view<Unit> chunk(block.text.data(), size);
+    block.start = block.chunk == 0 ? 0 : FirstSafeCutEnd(chunk);
+    if (block.chunk > 0 && block.start == 0) {
+        block.uncut = true;
+        return;
+    }
+    block.end = size;
+    if (chunkEnd < units) {
+        // The next chunk's units up to its first safe cut, read a little at a time: most
+        // chunks have one within their first few units.
+        const std::uint64_t nextEnd = std::min<std::uint64_t>(chunkEnd + chunkUnits, units);
+        const std::size_t step = std::max<std::size_t>(chunkUnits / 64, 64);
+        std::size_t cut = 0;
+        for (std::uint64_t at = chunkEnd; cut == 0 && at < nextEnd;) {
+            const auto count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(step, nextEnd - at));
+            const std::size_t before = size;
+            if (!AppendUnitsAt(reader, at, count, block.text, size)) {
+                block.shorter = true;
+                return;
+            }
+            const std::size_t found =
+                FirstSafeCutEnd(std::basic_string_view<Unit>(block.text.data() + before, count));
+            cut = found == 0 ? 0 : before + found;
+            at += count;
+        }
+        if (cut == 0) {
+            block.uncut = true;
+            return;
+        }
+        block.end = cut;
+    }
+    block.text.resize(block.end);
+}
+
+template <CodeUnit Unit>
+struct PlacedListedBlock : PlacedBlock<Unit> {
+    BlockLister<Unit> lister;
+};
+
+template <CodeUnit Unit>
+struct PlacedMaskedBlock : PlacedBlock<Unit> {
+    std::uint64_t occurrences = 0;
+    std::uint64_t unmasked = 0;
+    std::vector<std::uint64_t> extendedAddresses;  // their folded hashes
+};
+
+template <class Block>
+auto PlacedUnits(const Block& block) {
+    using Unit = typename decltype(block.text)::value_type;
+    return std::basic_string_view<Unit>(block.text).substr(block.start, block.end - block.start);
+}
+
 }  // namespace
+
+std::uint64_t FileMasking::OpenedUnits() const {
+    const auto bytes =
+        static_cast<std::uint64_t>(std::max<long long>(reader_.OpenedState().size, 0));
+    const std::uint64_t mark = MarkBytes(reader_.Format()).size();
+    return bytes > mark ? (bytes - mark) / UnitWidth(reader_.Format()) : 0;
+}
+
+template <CodeUnit Unit>
+bool FileMasking::ListPassPlaced() {
+    const std::uint64_t units = OpenedUnits();
+    const std::uint64_t chunks = (units + chunkUnits_ - 1) / chunkUnits_;
+    // The threads look the table up while the file's thread adds to it, each in turn.
+    ReadWriteGate gate;
+    std::optional<BlockWorkers<PlacedListedBlock<Unit>>> workers;
+    try {
+        workers.emplace(threads_, [&](PlacedListedBlock<Unit>& block) {
+            ReadPlacedBlock(reader_, units, chunkUnits_, block);
+            if (block.uncut || block.shorter) {
+                return;
+            }
+            block.lister.List(PlacedUnits(block));
+            const std::shared_lock reading(gate);
+            block.lister.LeaveOutListed(addresses_);
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    std::uint64_t done = 0;
+    bool uncut = false;
+    // Once the table refused an address, the listing has failed: one report says why.
+    bool refused = false;
+    const auto addBlock = [&](PlacedListedBlock<Unit>& block) {
+        if (block.shorter) {
+            ThrowInputChanged();
+        }
+        uncut = uncut || block.uncut;
+        if (uncut) {
+            return;
+        }
+        if (!refused) {
+            const std::unique_lock writing(gate);
+            refused = !block.lister.AddTo(addresses_, engineReporter_);
+        }
+        done += PlacedUnits(block).size();
+        TellShare(done);
+    };
+    for (std::uint64_t chunk = 0; chunk < chunks && !uncut; ++chunk) {
+        ThrowIfStopped();
+        workers->Free(addBlock).chunk = chunk;
+        workers->Submit();
+    }
+    workers->Drain(addBlock);
+    if (uncut) {
+        return false;
+    }
+    // A file that holds more units now than when it was opened has changed; the bytes after the
+    // last whole unit are read as the sequential pass reads them.
+    reader_.SkipTo(units);
+    std::basic_string<Unit> more;
+    if (reader_.Next(more)) {
+        ThrowInputChanged();
+    }
+    listedUnits_ = units;
+    listedInPlace_ = true;
+    return true;
+}
+
+template <CodeUnit Unit>
+bool FileMasking::WritePassPlaced(TextWriter& writer, MaskMode mode, FileCounts& counts) {
+    const std::uint64_t units = listedUnits_;
+    const std::uint64_t chunks = (units + chunkUnits_ - 1) / chunkUnits_;
+    const ByteText bytes = ByteTextOf(reader_.Format());
+    const bool extended = extended_;
+    const AddressTable& table = addresses_;
+    const TextReader& reader = reader_;
+    const std::size_t chunkUnits = chunkUnits_;
+    std::optional<BlockWorkers<PlacedMaskedBlock<Unit>>> workers;
+    try {
+        workers.emplace(threads_, [&table, &reader, &writer, units, chunkUnits, bytes, mode,
+                                   extended](PlacedMaskedBlock<Unit>& block) {
+            ReadPlacedBlock(reader, units, chunkUnits, block);
+            if (block.uncut || block.shorter) {
+                return;
+            }
+            block.extendedAddresses.clear();
+            typename ExtendedScanner<Unit>::Listener noteAddress;
+            if (extended) {
+                noteAddress = [&block](const FoundAddress<Unit>& found) {
+                    block.extendedAddresses.push_back(detail::FoldedHash(found.text));
+                };
+            }
+            block.occurrences = 0;
+            if (!table.empty()) {
+                StreamingMasker<Unit> masker(table, mode);
+                masker.MaskInPlace(block.text, block.start);
+                block.occurrences = masker.Occurrences();
+            }
+            ExtendedScanner<Unit> scanner(bytes, mode, extended, std::move(noteAddress));
+            scanner.MaskInPlace(block.text, block.start);
+            block.unmasked = scanner.Unmasked();
+            writer.WriteAt(block.first + block.start, block.text.data() + block.start,
+                           block.end - block.start);
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    writer.SkipUnits(units);
+
+    std::uint64_t occurrences = 0;
+    std::uint64_t unmasked = 0;
+    std::unordered_set<std::uint64_t> extendedAddresses;
+    std::uint64_t done = 0;
+    const auto tallyBlock = [&](PlacedMaskedBlock<Unit>& block) {
+        // The listing pass found a safe cut in every chunk of this very file.
+        if (block.shorter || block.uncut) {
+            ThrowInputChanged();
+        }
+        occurrences += block.occurrences;
+        unmasked += block.unmasked;
+        extendedAddresses.insert(block.extendedAddresses.begin(), block.extendedAddresses.end());
+        done += PlacedUnits(block).size();
+        TellShare(listedUnits_ + done);
+    };
+    for (std::uint64_t chunk = 0; chunk < chunks; ++chunk) {
+        ThrowIfStopped();
+        workers->Free(tallyBlock).chunk = chunk;
+        workers->Submit();
+    }
+    workers->Drain(tallyBlock);
+
+    counts.occurrences = occurrences;
+    if (extended_) {
+        counts.occurrences += unmasked;
+        counts.addresses += extendedAddresses.size();
+    } else {
+        counts.leftAsIs = unmasked;
+    }
+    reader_.SkipTo(units);
+    std::basic_string<Unit> more;
+    if (reader_.Next(more) || reader_.TrailingBytes() != listedTrailing_) {
+        ThrowInputChanged();
+    }
+    return true;
+}
 
 bool FileMasking::InBlocks() const {
     const std::uint64_t units = sizeInBytes_ / UnitWidth(reader_.Format());
@@ -131,6 +371,15 @@ bool FileMasking::InBlocks() const {
 
 template <CodeUnit Unit>
 bool FileMasking::ListPassInBlocks() {
+    listedInPlace_ = false;
+    if (ListPassPlaced<Unit>()) {
+        return true;
+    }
+    // Some chunk holds no safe cut: the blocks come from one reader after all, and a stretch
+    // without a safe cut is listed in order on this thread.
+    addresses_.Clear();
+    listedUnits_ = 0;
+    reader_.Rewind();
     // The threads look the table up while the file's thread adds to it, each in turn.
     ReadWriteGate gate;
     std::optional<BlockWorkers<ListedBlock<Unit>>> workers;
@@ -212,6 +461,9 @@ bool FileMasking::ListPassInBlocks() {
 
 template <CodeUnit Unit>
 bool FileMasking::WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCounts& counts) {
+    if (listedInPlace_ && writer.TakesWritesAt() && WritePassPlaced<Unit>(writer, mode, counts)) {
+        return true;
+    }
     const ByteText bytes = ByteTextOf(reader_.Format());
     const bool extended = extended_;
     const AddressTable& table = addresses_;
@@ -313,6 +565,12 @@ bool FileMasking::WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCount
     return true;
 }
 
+template bool FileMasking::ListPassPlaced<char>();
+template bool FileMasking::ListPassPlaced<char16_t>();
+template bool FileMasking::ListPassPlaced<char32_t>();
+template bool FileMasking::WritePassPlaced<char>(TextWriter&, MaskMode, FileCounts&);
+template bool FileMasking::WritePassPlaced<char16_t>(TextWriter&, MaskMode, FileCounts&);
+template bool FileMasking::WritePassPlaced<char32_t>(TextWriter&, MaskMode, FileCounts&);
 template bool FileMasking::ListPassInBlocks<char>();
 template bool FileMasking::ListPassInBlocks<char16_t>();
 template bool FileMasking::ListPassInBlocks<char32_t>();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -112,6 +113,52 @@ void CopyFile(const std::string& source, const std::string& target, std::size_t 
         default:
             CopyThrough<char32_t>(reader, target, chunkUnits);
             break;
+    }
+}
+
+// Copies the file's units in pieces of three, read and written at their places from the last
+// piece to the first, then what follows them as Next and WriteTrailingBytes see it.
+template <CodeUnit Unit>
+void CopyAtPlaces(const std::string& source, const std::string& target) {
+    TextReader reader(source, 5);
+    const std::size_t mark = MarkBytes(reader.Format()).size();
+    const std::size_t units = (ReadBytes(source).size() - mark) / sizeof(Unit);
+    TextWriter writer(target, reader.Format());
+    ASSERT_TRUE(writer.TakesWritesAt());
+    writer.SkipUnits(units);
+    for (std::size_t end = units; end > 0;) {
+        const std::size_t begin = end > 3 ? end - 3 : 0;
+        std::basic_string<Unit> piece(4, Unit{});
+        ASSERT_EQ(reader.ReadAt(begin, piece.data(), 4), std::min<std::size_t>(4, units - begin));
+        writer.WriteAt(begin, piece.data(), end - begin);
+        end = begin;
+    }
+    reader.SkipTo(units);
+    std::basic_string<Unit> rest;
+    EXPECT_FALSE(reader.Next(rest));
+    writer.WriteTrailingBytes(reader.TrailingBytes());
+    writer.Close();
+}
+
+TEST(TextStream, EveryFixtureIsWrittenBackByteForByteAtItsPlaces) {
+    TempFolder temp;
+    for (const Fixture& fixture : Fixtures()) {
+        SCOPED_TRACE(fixture.name);
+        const std::string source = temp.WriteFile("in", fixture.bytes);
+        const std::string target = temp / "out";
+        switch (UnitWidth(fixture.format)) {
+            case 1:
+                CopyAtPlaces<char>(source, target);
+                break;
+            case 2:
+                CopyAtPlaces<char16_t>(source, target);
+                break;
+            default:
+                CopyAtPlaces<char32_t>(source, target);
+                break;
+        }
+        EXPECT_EQ(ReadBytes(target), fixture.bytes);
+        ::unlink(target.c_str());
     }
 }
 

@@ -70,11 +70,13 @@ std::u32string RunWithoutSafeCut(std::mt19937& random) {
     return run;
 }
 
-std::u32string RandomText(unsigned seed) {
+// withRuns: some stretches hold no safe cut over several chunks; without them, nearly every chunk
+// holds one, and each thread reads and writes its blocks at their places.
+std::u32string RandomText(unsigned seed, bool withRuns = true) {
     std::mt19937 random(seed);
     std::u32string text;
     while (text.size() < 3000) {
-        if (random() % 25 == 0) {
+        if (withRuns && random() % 25 == 0) {
             text += RunWithoutSafeCut(random);
         } else {
             text += kPieces[random() % kPieces.size()];
@@ -109,8 +111,14 @@ TEST_P(FileBlocksTest, ThreadsGiveTheResultOfOneThread) {
     TempFolder folder;
     const std::string input = folder / "in.txt";
     const std::string output = folder / "in_Anonymized.txt";
-    for (unsigned seed = 1; seed <= 2; ++seed) {
-        WriteBytes(input, EncodeFile(format, RandomText(seed)));
+    std::string written;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        // The third text has no long stretch without a safe cut, and for wide units a byte after
+        // its last whole unit.
+        const bool withRuns = seed < 3;
+        written = EncodeFile(format, RandomText(seed, withRuns)) +
+                  (withRuns || UnitWidth(format) == 1 ? "" : "\x01");
+        WriteBytes(input, written);
         for (const std::size_t chunk : {std::size_t{7}, std::size_t{16}, std::size_t{64}}) {
             for (const MaskMode mode : {MaskMode::FullMask, MaskMode::ShortMask}) {
                 for (const bool extended : {false, true}) {
@@ -132,7 +140,7 @@ TEST_P(FileBlocksTest, ThreadsGiveTheResultOfOneThread) {
             }
         }
     }
-    EXPECT_EQ(ReadBytes(input), EncodeFile(format, RandomText(2)));
+    EXPECT_EQ(ReadBytes(input), written);
 }
 
 // A token longer than the listing carries whole, in a run that has no safe cut, is read again
