@@ -1,6 +1,7 @@
 #include "run/parallel_entries.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -24,13 +25,34 @@ namespace {
 // the short ones after it.
 constexpr int kEntriesAheadPerJob = 8;
 
+// How many entries each job may have queued or under way: enough that the run's thread passes
+// several results on at each wake while the jobs go on.
+constexpr int kQueuedPerJob = 4;
+
+// How long a share of the entry that the run's thread waits for may wait to be heard, and how
+// long that entry may take before its end wakes the thread. Small files end well within it and
+// are passed on in a batch when the queue runs low; a long file still shows its progress many
+// times a second, and is passed on as soon as it ends.
+constexpr std::chrono::milliseconds kQuietWait{20};
+
 // What the run's thread and the jobs share. The run's thread sleeps on changed while it waits
 // for the entry it is to pass on next, or for room in the queue, and only what it waits for
-// wakes it: each wake of a thread costs more than the checks of a small file.
+// wakes it: each wake of a thread costs more than the checks of a small file. Guarded by mutex.
 struct SharedState {
+    using Clock = std::chrono::steady_clock;
+
     std::mutex mutex;
     std::condition_variable changed;
-    int waitedOn = 0;  // the entry whose events the run's thread waits for; guarded by mutex
+    int waitedOn = 0;              // the entry whose events the run's thread waits for
+    Clock::time_point waitedFrom;  // since when it waits for that entry
+    Clock::time_point asleepFrom;  // since when it sleeps
+
+    bool AsleepLongOn(int entry) const {
+        return waitedOn == entry && Clock::now() - asleepFrom >= kQuietWait;
+    }
+    bool WaitedLongOn(int entry) const {
+        return waitedOn == entry && Clock::now() - waitedFrom >= kQuietWait;
+    }
 };
 
 // What one entry tells while it is masked on a job's thread, kept until the run's thread passes
@@ -47,7 +69,7 @@ public:
     void Report(const ErrorReport& report) override {
         std::unique_lock lock(shared_.mutex);
         events_.push_back(Event{report, -1});
-        WakeIfWaitedOn(lock);
+        Wake(lock, shared_.waitedOn == number_);
     }
 
     // Only the latest share counts: shares that no one has heard yet are replaced.
@@ -58,19 +80,22 @@ public:
         } else {
             events_.push_back(Event{{}, share});
         }
-        WakeIfWaitedOn(lock);
+        Wake(lock, shared_.AsleepLongOn(number_));
     }
 
     // With the mutex held.
     bool Empty() const { return events_.empty(); }
+    bool HasReport() const {
+        return std::any_of(events_.begin(), events_.end(),
+                           [](const Event& event) { return event.share < 0; });
+    }
     std::deque<Event> Take() { return std::exchange(events_, {}); }
 
 private:
     // The events of a later entry wait for their turn, when the run's thread finds them.
-    void WakeIfWaitedOn(std::unique_lock<std::mutex>& lock) {
-        const bool waited = shared_.waitedOn == number_;
+    void Wake(std::unique_lock<std::mutex>& lock, bool wanted) {
         lock.unlock();
-        if (waited) {
+        if (wanted) {
             shared_.changed.notify_all();
         }
     }
@@ -171,9 +196,9 @@ public:
         ++busy_;
     }
     void Wake() { ready_.notify_one(); }
-    // With the mutex held. Each job has an entry waiting behind the one it works on, so that it
+    // With the mutex held. Each job has entries waiting behind the one it works on, so that it
     // goes on while the run's thread passes results on.
-    bool Free() const { return busy_ < 2 * static_cast<int>(threads_.size()); }
+    bool Free() const { return busy_ < kQueuedPerJob * static_cast<int>(threads_.size()); }
 
 private:
     void Serve() {
@@ -190,8 +215,11 @@ private:
             lock.lock();
             work.outcome = outcome;
             --busy_;
-            // The run's thread wants to hear of the entry it waits for, and of a queue run dry.
-            if (work.number == shared_.waitedOn || queue_.empty()) {
+            // The run's thread wants to hear of a queue running low, and of the end of the entry
+            // it waits for, at once unless that entry was quick.
+            const bool waited = work.number == shared_.waitedOn &&
+                                (outcome != Outcome::Prepared || shared_.WaitedLongOn(work.number));
+            if (waited || queue_.size() < threads_.size()) {
                 lock.unlock();
                 shared_.changed.notify_all();
                 lock.lock();
@@ -304,10 +332,25 @@ bool MaskEntriesInParallel(const std::vector<std::string>& paths, int jobs,
         Outcome outcome = Outcome::Working;
         {
             std::unique_lock lock(shared.mutex);
-            shared.waitedOn = front;
-            shared.changed.wait(lock, [&] {
-                return !work->log.Empty() || work->outcome != Outcome::Working || canStart();
-            });
+            shared.asleepFrom = SharedState::Clock::now();
+            if (shared.waitedOn != front) {
+                shared.waitedOn = front;
+                shared.waitedFrom = shared.asleepFrom;
+            }
+            // A report is heard at once, a share at the end of the quiet wait at the latest: past
+            // it, the job that has a share to tell wakes this thread.
+            const SharedState::Clock::time_point quietEnd = shared.asleepFrom + kQuietWait;
+            while (work->outcome == Outcome::Working && !canStart() && !work->log.HasReport()) {
+                const bool quietOver = SharedState::Clock::now() >= quietEnd;
+                if (quietOver && !work->log.Empty()) {
+                    break;
+                }
+                if (quietOver) {
+                    shared.changed.wait(lock);
+                } else {
+                    shared.changed.wait_until(lock, quietEnd);
+                }
+            }
             events = work->log.Take();
             outcome = work->outcome;
         }
