@@ -20,6 +20,28 @@ std::size_t SlotOf(std::uint64_t hash, std::size_t slots) {
     return static_cast<std::size_t>(hash >> (64 - std::countr_zero(slots)));
 }
 
+// The length units at a and at b are the same, ASCII letter case ignored: eight bytes at a time,
+// wide units one by one (a wide unit must not pass for its low byte).
+template <CodeUnit Unit>
+bool SameFolded(const Unit* a, const Unit* b, std::size_t length) {
+    if constexpr (sizeof(Unit) == 1) {
+        std::size_t k = 0;
+        for (; k + 8 <= length; k += 8) {
+            if (detail::LoadFolded(a + k, 8) != detail::LoadFolded(b + k, 8)) {
+                return false;
+            }
+        }
+        return detail::LoadFolded(a + k, length - k) == detail::LoadFolded(b + k, length - k);
+    } else {
+        for (std::size_t k = 0; k < length; ++k) {
+            if (detail::FoldedValue(a[k]) != detail::FoldedValue(b[k])) {
+                return false;
+            }
+        }
+        return true;
+    }
+}
+
 }  // namespace
 
 template <CodeUnit Unit>
@@ -60,12 +82,7 @@ bool BlockLister<Unit>::Seen(std::size_t begin, std::size_t length, std::uint64_
         if (found.hash != hash || found.length != length) {
             continue;
         }
-        bool same = true;
-        for (std::size_t k = 0; k < length && same; ++k) {
-            same = detail::FoldedValue(block_[found.begin + k]) ==
-                   detail::FoldedValue(block_[begin + k]);
-        }
-        if (same) {
+        if (SameFolded(block_.data() + found.begin, block_.data() + begin, length)) {
             return true;
         }
     }

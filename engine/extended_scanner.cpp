@@ -1,6 +1,9 @@
 #include "engine/extended_scanner.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "engine/detail/char_class.h"
@@ -89,24 +92,65 @@ std::basic_string_view<Unit> ExtendedScanner<Unit>::Advance(bool complete) {
     return {data, settled};
 }
 
+// Eight bytes that are all "x" give zero here; any other byte stays non-zero.
+inline std::uint64_t NotX(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word ^ 0x7878787878787878u;
+}
+
+// The length of the run of "x" that ends just before end, going back to start at most. Masked
+// copies hold many such runs of a dozen units or more: bytes go eight at a time.
+template <CodeUnit Unit>
+std::size_t XRunBefore(const Unit* data, std::size_t start, std::size_t end) {
+    std::size_t begin = end;
+    if constexpr (sizeof(Unit) == 1 && std::endian::native == std::endian::little) {
+        while (begin - start >= 8) {
+            const std::uint64_t other = NotX(data + begin - 8);
+            if (other != 0) {
+                // The last bytes in memory are the word's highest.
+                return end - begin + static_cast<std::size_t>(std::countl_zero(other)) / 8;
+            }
+            begin -= 8;
+        }
+    }
+    while (begin > start && data[begin - 1] == Unit{'x'}) {
+        --begin;
+    }
+    return end - begin;
+}
+
+// The length of the run of "x" that starts at from, going on to end at most.
+template <CodeUnit Unit>
+std::size_t XRunFrom(const Unit* data, std::size_t from, std::size_t end) {
+    std::size_t i = from;
+    if constexpr (sizeof(Unit) == 1 && std::endian::native == std::endian::little) {
+        while (end - i >= 8) {
+            const std::uint64_t other = NotX(data + i);
+            if (other != 0) {
+                return i - from + static_cast<std::size_t>(std::countr_zero(other)) / 8;
+            }
+            i += 8;
+        }
+    }
+    while (i < end && data[i] == Unit{'x'}) {
+        ++i;
+    }
+    return i - from;
+}
+
 // True when the "@" at data[at] stands between a run of "x" that no other local-part character
 // extends and a first label of "x" closed by a dot: whatever address holds it is in its full
 // mask already. Most "@"s of a masked copy pass this test, in a few units each.
 template <CodeUnit Unit>
 bool InFullMask(const Unit* data, std::size_t start, std::size_t at, std::size_t end) {
-    std::size_t begin = at;
-    while (begin > start && data[begin - 1] == Unit{'x'}) {
-        --begin;
-    }
+    const std::size_t begin = at - XRunBefore(data, start, at);
     if (begin == at ||
         (begin > start && (UnitValue(data[begin - 1]) >= 0x80 ||
                            InLocalPart(detail::KindOf(UnitValue(data[begin - 1])))))) {
         return false;
     }
-    std::size_t label = at + 1;
-    while (label < end && data[label] == Unit{'x'}) {
-        ++label;
-    }
+    const std::size_t label = at + 1 + XRunFrom(data, at + 1, end);
     return label > at + 1 && label < end && data[label] == Unit{'.'};
 }
 

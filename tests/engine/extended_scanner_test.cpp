@@ -118,6 +118,30 @@ TEST(ExtendedScannerTest, MaskedTextChecksClean) {
 
 // In 8-bit text a UTF-8 sequence is one character: its bytes are masked together, a quote
 // made of three bytes stays, and a broken sequence ends the address.
+// Runs of "x" of every length around an "@" of 8-bit text, at the text's edges too: in their
+// full mask they are left as they are, and one other letter next to the run makes an address.
+TEST(ExtendedScannerTest, FullMasksOfAnyLengthAreLeftAsIs) {
+    const auto unmasked = [](const std::string& text) {
+        ExtendedScanner<char> scanner(ByteText::kUtf8, MaskMode::FullMask, false, nullptr);
+        scanner.Feed(text);
+        scanner.Finish();
+        return scanner.Unmasked();
+    };
+    for (std::size_t local = 1; local <= 20; ++local) {
+        for (std::size_t label = 1; label <= 20; ++label) {
+            const std::string masked = std::string(local, 'x') + "@" + std::string(label, 'x');
+            SCOPED_TRACE(masked);
+            EXPECT_EQ(unmasked(masked + ".com"), 0u);
+            EXPECT_EQ(unmasked("see " + masked + ".com, then"), 0u);
+            EXPECT_EQ(unmasked("y" + masked + ".com"), 1u);
+            EXPECT_EQ(unmasked("see y" + masked + ".com"), 1u);
+            EXPECT_EQ(unmasked(masked + "y.com"), 1u);
+            EXPECT_EQ(unmasked(std::string(local, 'x') + "y@" + std::string(label, 'x') + ".com"),
+                      1u);
+        }
+    }
+}
+
 TEST(ExtendedScannerTest, ReadsUtf8SequencesAsCharacters) {
     auto masked = [](std::string_view text, ByteText bytes) {
         ExtendedScanner<char> scanner(bytes, MaskMode::FullMask, true, nullptr);
