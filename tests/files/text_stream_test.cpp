@@ -295,6 +295,51 @@ TEST(TextReader, RewindStartsAgainAfterTheMark) {
     EXPECT_EQ(reader.TrailingBytes(), "!");
 }
 
+// How many bytes the fake fstat hides at the end of a regular file.
+off_t hiddenBytes = 0;
+
+int StatHidingBytes(int fd, struct stat* info) {
+    const int result = RealSystemCalls().fstat(fd, info);
+    if (result == 0 && S_ISREG(info->st_mode)) {
+        info->st_size = std::max<off_t>(0, info->st_size - hiddenBytes);
+    }
+    return result;
+}
+
+// A file that fits in one chunk is read whole as it is opened, and every pass gives its bytes
+// from memory; one that holds more than its opening saw is read by chunks from its start, so
+// that not a byte is lost.
+TEST(TextReader, AFileGrownSinceItsOpeningIsReadToItsEnd) {
+    TempFolder temp;
+    const std::string path = temp.WriteFile("grown",
+                                            "\xEF\xBB\xBF"
+                                            "grown to the end"s);
+    for (const off_t hidden : {0, 1, 5, 19}) {
+        SCOPED_TRACE(hidden);
+        hiddenBytes = hidden;
+        std::string first;
+        std::string second;
+        bool held = false;
+        {
+            const ReplacedSystemCalls calls;
+            calls->fstat = &StatHidingBytes;
+            TextReader reader(path, 64);
+            held = reader.HoldsWholeFile();
+            std::string chunk;
+            while (reader.Next(chunk)) {
+                first += chunk;
+            }
+            reader.Rewind();
+            while (reader.Next(chunk)) {
+                second += chunk;
+            }
+        }
+        EXPECT_EQ(held, hidden == 0);
+        EXPECT_EQ(first, "grown to the end");
+        EXPECT_EQ(second, first);
+    }
+}
+
 TEST(TextReader, RefusesAUnitOfTheWrongWidth) {
     TempFolder temp;
     const std::string path = temp.WriteFile("le",
