@@ -134,11 +134,13 @@ std::vector<std::string> AddressTable::Addresses() const {
 }
 
 std::size_t AddressTable::size() const {
-    return impl_ ? impl_->addresses.size() : 0;
+    return impl_ ? impl_->addresses.size() + impl_->longAddresses.size() : 0;
 }
 
 std::size_t AddressTable::LongestAddress() const {
-    return impl_ ? impl_->longestAddress : 0;
+    return impl_ ? std::max<std::size_t>(impl_->longestAddress,
+                                         static_cast<std::size_t>(impl_->longAddresses.Longest()))
+                 : 0;
 }
 
 void AddressTable::Clear() {

@@ -28,7 +28,8 @@ public:
     // Adds an address that the pattern accepts; true when it was not there (any letter case).
     bool Insert(std::string_view address);
     bool Contains(std::string_view address) const;
-    // The addresses in order of listing, spelled as listed.
+    // The addresses in order of listing, spelled as listed; those listed by their place in the
+    // text (too long to keep) are counted by size() but not spelled here.
     std::vector<std::string> Addresses() const;
     std::size_t size() const;
     bool empty() const { return size() == 0; }

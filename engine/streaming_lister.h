@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -10,13 +8,12 @@
 #include "engine/code_units.h"
 #include "engine/detail/fold_hash.h"
 #include "engine/error_report.h"
+#include "engine/unit_source.h"
 
 namespace veilmark {
-
-// A token read again differs from the token as it was first read.
-struct TextChanged : std::runtime_error {
-    TextChanged() : std::runtime_error("the text changed while it was being listed") {}
-};
+namespace detail {
+struct LongAddress;
+}  // namespace detail
 
 // First pass over a text that arrives in chunks: adds its addresses to the table in order of
 // first appearance, each spelled as there, whatever the chunk edges. Addresses the table holds
@@ -24,18 +21,20 @@ struct TextChanged : std::runtime_error {
 template <CodeUnit Unit>
 class StreamingLister {
 public:
-    // The units [offset, offset + count) of the text fed so far, offsets counted from its first
-    // unit; each call asks for a later offset than the one before.
-    using UnitSource =
-        std::function<std::basic_string<Unit>(std::uint64_t offset, std::size_t count)>;
-
     explicit StreamingLister(AddressTable& table, Reporter& reporter = DiscardReports());
 
     // Keeps at most units of an unfinished token across chunks: a longer token is followed by
-    // its place, shape and digest only, and read again from source when it ends as an address;
-    // Feed and Finish throw TextChanged when what comes back is not what was fed. Without this,
-    // a token is kept whole for as long as it can still become an address.
-    void CarryAtMost(std::size_t units, UnitSource source);
+    // its place, shape and digest only, and read again from source when it ends as an address
+    // (textStart: where the text's first unit stands in what source reads; the text fed so far
+    // is read at later places each time); Feed and Finish throw TextChanged when what comes back
+    // is not what was fed. Without this, a token is kept whole for as long as it can still
+    // become an address.
+    void CarryAtMost(std::size_t units, UnitSource<Unit> source, std::uint64_t textStart = 0);
+    // An address of more than units units (at least the carry's limit) goes into the table by
+    // its digest and place alone (LongAddresses), and is compared with those there by reading
+    // both again from source: its length then costs no memory. A masker of the table reads it
+    // from the same source.
+    void KeepByPlaceBeyond(std::size_t units);
 
     void Feed(std::basic_string_view<Unit> chunk);
     void Finish();
@@ -56,13 +55,18 @@ private:
     void ExtendCarry(std::basic_string_view<Unit> part);
     bool CarryIsAddress() const;
     void ListCarry();
+    detail::LongAddress ReadLong(std::uint64_t length);
+    bool KeepsByPlace() const { return longBeyond_ != ~std::uint64_t{0}; }
     void EndCarry();
 
     AddressTable* table_;
     Reporter* reporter_;
     std::size_t carryLimit_ = ~std::size_t{0};
-    UnitSource source_;
-    std::uint64_t fed_ = 0;  // units fed before the current chunk
+    std::uint64_t longBeyond_ = ~std::uint64_t{0};
+    UnitSource<Unit> source_;
+    std::uint64_t textStart_ = 0;
+    std::basic_string<Unit> piece_;  // a long token read again, a piece at a time
+    std::uint64_t fed_ = 0;          // units fed before the current chunk
     // The unfinished token at the end of the last chunk, followed only while it can still become
     // an address: units of a local part, one "@", units of a domain.
     std::basic_string<Unit> carry_;
@@ -73,6 +77,8 @@ private:
     bool inToken_ = false;           // the last chunk ended inside a token
     bool carryAlive_ = false;        // that token can still become an address
     bool carryHasAt_ = false;
+    std::uint64_t carryLocal_ = 0;       // units before the "@"
+    std::uint64_t carryFirstLabel_ = 0;  // units of the domain's first label, once it ended
     Unit lastUnit_{};
     DomainShape shape_;
     DomainShape beforeLastDot_;  // the shape without the last dot, which may end a sentence

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/detail/address_table.h"
+#include "engine/detail/long_masking.h"
 #include "engine/detail/occurrence_finder.h"
 
 namespace veilmark {
@@ -11,6 +12,18 @@ namespace veilmark {
 template <CodeUnit Unit>
 StreamingMasker<Unit>::StreamingMasker(const AddressTable& table, MaskMode mode)
     : table_(&table), shortMask_(mode == MaskMode::ShortMask) {}
+
+template <CodeUnit Unit>
+StreamingMasker<Unit>::~StreamingMasker() = default;
+
+template <CodeUnit Unit>
+void StreamingMasker<Unit>::ReadAgainFrom(UnitSource<Unit> source, std::uint64_t textStart,
+                                          std::size_t heldUnits) {
+    long_ = std::make_unique<detail::LongMasking<Unit>>();
+    long_->source = std::move(source);
+    long_->textStart = textStart;
+    long_->heldUnits = heldUnits;
+}
 
 template <CodeUnit Unit>
 std::basic_string_view<Unit> StreamingMasker<Unit>::Feed(std::basic_string_view<Unit> chunk) {
@@ -22,7 +35,9 @@ std::basic_string_view<Unit> StreamingMasker<Unit>::Feed(std::basic_string_view<
 template <CodeUnit Unit>
 std::basic_string_view<Unit> StreamingMasker<Unit>::Finish() {
     DropEmitted();
-    return Advance(true);
+    const std::basic_string_view<Unit> rest = Advance(true);
+    ended_ = true;
+    return rest;
 }
 
 // Where the occurrences may begin, floor_, is the text's start: the walks never go back past it.
@@ -32,6 +47,12 @@ void StreamingMasker<Unit>::MaskInPlace(std::basic_string<Unit>& text, std::size
     buffer_.swap(text);
     emitted_ = 0;
     floor_ = cursor_ = from;
+    bufferStart_ = 0;
+    ended_ = true;
+    if (long_) {
+        long_->clearUntil = 0;
+        long_->maskActive = false;
+    }
     Advance(true);
     buffer_.swap(text);
     emitted_ = floor_ = cursor_ = 0;
@@ -39,6 +60,16 @@ void StreamingMasker<Unit>::MaskInPlace(std::basic_string<Unit>& text, std::size
 
 template <CodeUnit Unit>
 void StreamingMasker<Unit>::DropEmitted() {
+    if (ended_) {
+        ended_ = false;
+        bufferStart_ = 0;
+        if (long_) {
+            long_->clearUntil = 0;
+            long_->maskActive = false;
+        }
+    } else {
+        bufferStart_ += emitted_;
+    }
     buffer_.erase(0, emitted_);
     floor_ = floor_ > emitted_ ? floor_ - emitted_ : 0;
     cursor_ -= emitted_;
@@ -55,6 +86,9 @@ std::basic_string_view<Unit> StreamingMasker<Unit>::Advance(bool complete) {
         return {data, size};
     }
     const AddressTable::Impl& impl = table_->impl();
+    if (!impl.longAddresses.empty()) [[unlikely]] {
+        return AdvanceLong(complete);
+    }
     detail::OccurrenceFinder<Unit> finder(impl, shortMask_);
     // The "@"s are taken a batch at a time, and the batches in step: while one batch's entries
     // come in, the next batch is walked and its slots asked for, so that the waits of both

@@ -16,7 +16,6 @@
 #include "run/file_check.h"
 #include "run/output_check.h"
 #include "run/read_ahead.h"
-#include "run/token_rereader.h"
 
 namespace veilmark {
 namespace {
@@ -120,13 +119,15 @@ void FileMasking::ThrowIfInputChanged() const {
     }
 }
 
+std::size_t FileMasking::LongAddressUnits() const {
+    return std::max(longAddressUnits_, 2 * chunkUnits_);
+}
+
 template <CodeUnit Unit>
 void FileMasking::ListPass() {
     StreamingLister<Unit> lister(addresses_, engineReporter_);
-    TokenRereader<Unit> rereader(reader_, chunkUnits_);
-    lister.CarryAtMost(kCarriedTokenUnits, [&](std::uint64_t offset, std::size_t count) {
-        return rereader.Read(offset, count);
-    });
+    lister.CarryAtMost(std::min(kCarriedTokenUnits, LongAddressUnits()), ReadAgain<Unit>());
+    lister.KeepByPlaceBeyond(LongAddressUnits());
     ReadAhead<Unit> chunks(reader_, chunkUnits_);
     std::basic_string<Unit> chunk;
     try {
@@ -186,10 +187,15 @@ void FileMasking::WritePass(TextWriter& writer, MaskMode mode, FileCounts& count
         }
     } else {
         StreamingMasker<Unit> masker(addresses_, mode);
-        while (nextChunk()) {
-            writer.Write(extended.Feed(masker.Feed(chunk)));
+        masker.ReadAgainFrom(ReadAgain<Unit>());
+        try {
+            while (nextChunk()) {
+                writer.Write(extended.Feed(masker.Feed(chunk)));
+            }
+            writer.Write(extended.Feed(masker.Finish()));
+        } catch (const TextChanged&) {
+            ThrowInputChanged();
         }
-        writer.Write(extended.Feed(masker.Finish()));
         counts.occurrences = masker.Occurrences();
     }
     writer.Write(extended.Finish());

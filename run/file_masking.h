@@ -10,12 +10,17 @@
 #include "engine/address_table.h"
 #include "engine/error_report.h"
 #include "engine/mask.h"
+#include "engine/unit_source.h"
 #include "files/file_state.h"
 #include "files/pending_file.h"
 #include "files/text_stream.h"
 #include "run/mask_file.h"
 
 namespace veilmark {
+
+// The listing pass carries a token across chunks whole up to this many units; a longer one is
+// read again from the file when it ends as an address, so a token costs no memory by its length.
+inline constexpr std::size_t kCarriedTokenUnits = std::size_t{1} << 20;
 
 // Makes the writer of a new result from a descriptor of its pending file, named as the result.
 // Tests put their own in place to make writing fail as on a full disk; nullptr puts the real
@@ -62,6 +67,11 @@ public:
     // The cores the masking of this file may use: a file of a few chunks or more is then cut
     // into blocks that are listed and masked side by side, with the very result of one thread.
     void SetThreads(int threads) { threads_ = threads < 1 ? 1 : threads; }
+
+    // An address longer than this many units is listed by its place in the file, not its text,
+    // and read again from the file wherever the masking needs its units: its length then costs
+    // no memory. Never less than two chunks, the most a block holds. Tests set a few hundred.
+    void SetLongAddressUnits(std::size_t units) { longAddressUnits_ = units; }
 
     // First pass: lists every address of the whole file. Throws std::system_error, RunStopped,
     // or MaskingReported when the extraction reported a failure.
@@ -121,6 +131,14 @@ private:
     std::uint64_t OpenedUnits() const;
     bool InBlocks() const;
     FileCounts WritePasses(TextWriter& writer, MaskMode mode);
+    std::size_t LongAddressUnits() const;
+    // Reads the input's units again at any place, for addresses listed by their place.
+    template <CodeUnit Unit>
+    UnitSource<Unit> ReadAgain() const {
+        return [reader = &reader_](std::uint64_t offset, Unit* units, std::size_t count) {
+            return reader->ReadAt(offset, units, count);
+        };
+    }
     void ThrowIfStopped() const;
     void TellShare(std::uint64_t unitsRead) const;
     void ThrowIfReported() const;
@@ -156,6 +174,7 @@ private:
     bool extended_ = false;
     int threads_ = 1;
     bool listedInPlace_ = false;  // the listing pass went through ListPassPlaced
+    std::size_t longAddressUnits_ = kCarriedTokenUnits;
     std::uint64_t sizeInBytes_ = 0;
     FileIdentity resultIdentity_;
 };

@@ -24,7 +24,6 @@
 #include "run/file_masking.h"
 #include "run/read_ahead.h"
 #include "run/read_write_gate.h"
-#include "run/token_rereader.h"
 
 namespace veilmark {
 namespace {
@@ -406,10 +405,8 @@ bool FileMasking::ListPassInBlocks() {
 
     // A run without a safe cut is listed on the file's thread, in order; a token in it too long
     // to carry is read again from its place in the file.
-    TokenRereader<Unit> rereader(reader_, chunkUnits_);
     struct Run {
         FileMasking& masking;
-        TokenRereader<Unit>& rereader;
         std::uint64_t& done;
         const bool& refused;
         std::unique_ptr<StreamingLister<Unit>> lister;
@@ -420,11 +417,9 @@ bool FileMasking::ListPassInBlocks() {
             }
             lister = std::make_unique<StreamingLister<Unit>>(masking.addresses_,
                                                              masking.engineReporter_);
-            const std::uint64_t start = done;
-            lister->CarryAtMost(kCarriedTokenUnits,
-                                [this, start](std::uint64_t offset, std::size_t count) {
-                                    return rereader.Read(start + offset, count);
-                                });
+            lister->CarryAtMost(std::min(kCarriedTokenUnits, masking.LongAddressUnits()),
+                                masking.ReadAgain<Unit>(), done);
+            lister->KeepByPlaceBeyond(masking.LongAddressUnits());
         }
         void Feed(std::basic_string_view<Unit> units) {
             if (lister) {
@@ -439,7 +434,7 @@ bool FileMasking::ListPassInBlocks() {
                 lister.reset();
             }
         }
-    } run{*this, rereader, done, refused, nullptr};
+    } run{*this, done, refused, nullptr};
 
     ReadAhead<Unit> chunks(reader_, chunkUnits_);
     try {
@@ -527,6 +522,7 @@ bool FileMasking::WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCount
                             std::move(noteAddress));
             if (!masking.addresses_.empty()) {
                 masker.emplace(masking.addresses_, mode);
+                masker->ReadAgainFrom(masking.ReadAgain<Unit>(), done);
             }
         }
         void Feed(std::basic_string_view<Unit> units) {
@@ -548,9 +544,13 @@ bool FileMasking::WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCount
 
     ReadAhead<Unit> chunks(reader_, chunkUnits_);
     std::uint64_t units = 0;
-    CutIntoBlocks<Unit>(
-        [&](std::basic_string<Unit>& chunk) { return NextChunkToWrite(chunks, chunk, units); },
-        *workers, writeBlock, run);
+    try {
+        CutIntoBlocks<Unit>(
+            [&](std::basic_string<Unit>& chunk) { return NextChunkToWrite(chunks, chunk, units); },
+            *workers, writeBlock, run);
+    } catch (const TextChanged&) {
+        ThrowInputChanged();
+    }
 
     counts.occurrences = occurrences;
     if (extended_) {

@@ -12,6 +12,7 @@
 #include "engine/detail/address_store.h"
 #include "engine/detail/char_class.h"
 #include "engine/detail/length_set.h"
+#include "engine/detail/long_addresses.h"
 #include "engine/detail/part_index.h"
 #include "engine/table_memory.h"
 
@@ -37,6 +38,9 @@ struct AddressTable::Impl {
     // First, so that it outlives every array that it holds.
     const std::shared_ptr<TableMemory> memory;
     detail::AddressStore addresses;  // under FoldedHash
+    // Addresses listed by their place in the text instead (see StreamingLister); the fields
+    // below and the parts describe the others alone.
+    detail::LongAddresses longAddresses;
     detail::LengthSet localLengths;
     detail::LengthSet domainLengths;
     std::size_t longestLocal = 0;

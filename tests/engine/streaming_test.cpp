@@ -213,12 +213,12 @@ Addresses ListReadingAgain(const std::basic_string<Unit>& text, const Chunking& 
     std::uint64_t lastOffset = 0;
     bool first = true;
     int reads = 0;
-    lister.CarryAtMost(limit, [&](std::uint64_t offset, std::size_t count) {
+    lister.CarryAtMost(limit, [&](std::uint64_t offset, Unit* units, std::size_t count) {
         EXPECT_TRUE(first || offset > lastOffset) << offset;
         first = false;
         lastOffset = offset;
         ++reads;
-        return text.substr(static_cast<std::size_t>(offset), count);
+        return text.copy(units, count, static_cast<std::size_t>(offset));
     });
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t size = std::min(next(), text.size() - at);
@@ -254,10 +254,10 @@ TEST(Streaming, LongTokensReadAgainListWhatTheWholeTextLists) {
     // A token that comes back other than it was fed is a failure, not a guess.
     AddressTable table;
     StreamingLister<char> lister(table);
-    lister.CarryAtMost(100, [&](std::uint64_t offset, std::size_t count) {
+    lister.CarryAtMost(100, [&](std::uint64_t offset, char* units, std::size_t count) {
         std::string token = text.substr(static_cast<std::size_t>(offset), count);
         token[10] = 'b';
-        return token;
+        return token.copy(units, count);
     });
     const std::string_view view(text);
     EXPECT_THROW(

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "run/file_masking.h"
-#include "run/token_rereader.h"
 #include "tests/support/encoded_file.h"
 #include "tests/support/temp_folder.h"
 
