@@ -135,9 +135,10 @@ row_memory() {
   cp in/h.txt pristine
   clean_result in/h.txt reference
   # Where the memory runs out moves with every change of the engine: a sweep of limits finds
-  # the steps that can fail, and whatever fails must leave no result behind.
+  # the steps that can fail, and whatever fails must leave no result behind. A long address no
+  # longer costs memory by its length, so the lowest limits are those that fail.
   local limit status failed=0
-  for limit in 150000 175000 200000 225000 250000 275000 300000; do
+  for limit in 30000 35000 40000 45000 50000 75000 100000 150000 200000 250000 300000; do
     rm -rf out && mkdir out
     (ulimit -v "$limit" && exec "$cli" --quiet --output-dir out in/h.txt) 2>err
     status=$?
