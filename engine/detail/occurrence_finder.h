@@ -216,7 +216,7 @@ private:
             return Finding::kNone;
         }
         if (table.patternClasses) {
-            end = DomainRunEnd(data, at + 1, high);
+            end = DomainRunEnd(data, at + 1, high, size);
         } else {
             end = at + 1;
             while (end < high && In(table.inDomain, data[end])) {

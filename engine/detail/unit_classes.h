@@ -121,15 +121,29 @@ inline bool InDomainClass(Unit unit) {
     return HasClass(unit, kLabelChar) || Is(unit, U'.');
 }
 
-// The first index in [from, limit) whose unit is no domain unit, or limit.
+// The first index in [from, limit) whose unit is no domain unit, or limit. The text holds units
+// up to readable at least (limit when that is all it tells).
 template <CodeUnit Unit>
-inline std::size_t DomainRunEnd(const Unit* data, std::size_t from, std::size_t limit) {
+inline std::size_t DomainRunEnd(const Unit* data, std::size_t from, std::size_t limit,
+                                std::size_t readable = 0) {
     for (; from + kMaskUnits <= limit; from += kMaskUnits) {
         const std::uint32_t outside = ~ClassifyUnits(data + from).domain & 0xffffu;
         if (outside != 0) {
             return from + static_cast<std::size_t>(std::countr_zero(outside));
         }
     }
+#if defined(__SSE2__)
+    // Fewer than sixteen units are left: sixteen are classified all the same where the text holds
+    // them, those from limit on counted as outside.
+    if constexpr (sizeof(Unit) <= 2) {
+        if (from < limit && from + kMaskUnits <= readable) {
+            const std::uint32_t pastLimit = 0xffffu & ~((std::uint32_t{1} << (limit - from)) - 1);
+            const std::uint32_t outside =
+                (~ClassifyUnits(data + from).domain & 0xffffu) | pastLimit;
+            return from + static_cast<std::size_t>(std::countr_zero(outside));
+        }
+    }
+#endif
     while (from < limit && InDomainClass(data[from])) {
         ++from;
     }
@@ -145,6 +159,19 @@ inline std::size_t LocalRunStart(const Unit* data, std::size_t from, std::size_t
             return from - kMaskUnits + static_cast<std::size_t>(std::bit_width(outside));
         }
     }
+#if defined(__SSE2__)
+    // Fewer than sixteen units are left: sixteen are classified all the same where the text holds
+    // them (data[0] on), those before limit counted as outside.
+    if constexpr (sizeof(Unit) <= 2) {
+        if (from > limit && from >= kMaskUnits) {
+            const std::uint32_t beforeLimit =
+                (std::uint32_t{1} << (kMaskUnits - (from - limit))) - 1;
+            const std::uint32_t outside =
+                (~ClassifyUnits(data + from - kMaskUnits).local & 0xffffu) | beforeLimit;
+            return from - kMaskUnits + static_cast<std::size_t>(std::bit_width(outside));
+        }
+    }
+#endif
     while (from > limit && HasClass(data[from - 1], kLocalChar)) {
         --from;
     }

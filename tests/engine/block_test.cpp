@@ -8,6 +8,7 @@
 
 #include "engine/block_lister.h"
 #include "engine/detail/fold_hash.h"
+#include "engine/detail/unit_classes.h"
 #include "engine/extended_scanner.h"
 #include "engine/safe_cut.h"
 #include "engine/streaming_lister.h"
@@ -136,6 +137,48 @@ void CheckBlocksAgainstWholeText(const std::basic_string<Unit>& text, std::mt199
     EXPECT_EQ(masker.Occurrences(), wholeMasker.Occurrences());
     EXPECT_EQ(scanner.Unmasked(), wholeScanner.Unmasked());
     EXPECT_EQ(scanned.found, wholeScanned.found);
+}
+
+// The runs that the walks away from an "@" take sixteen units at a time end where a unit by unit
+// walk ends, whatever the bounds: at every start and every limit of random texts.
+template <CodeUnit Unit>
+void RunsEndWhereUnitWalksEnd() {
+    const std::vector<char32_t> alphabet = {U'a', U'Z', U'0', U'.', U'-', U'_', U'@', U' ', U'+'};
+    std::mt19937 random(5);
+    for (int round = 0; round < 20; ++round) {
+        std::basic_string<Unit> text;
+        for (int i = 0; i < 48; ++i) {
+            const char32_t unit = sizeof(Unit) > 1 && random() % 9 == 0
+                                      ? char32_t{0x161}
+                                      : alphabet[random() % alphabet.size()];
+            text += static_cast<Unit>(unit);
+        }
+        const Unit* data = text.data();
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+            for (std::size_t limit = 0; limit <= from; ++limit) {
+                std::size_t begin = from;
+                while (begin > limit && detail::HasClass(data[begin - 1], detail::kLocalChar)) {
+                    --begin;
+                }
+                ASSERT_EQ(detail::LocalRunStart(data, from, limit), begin) << from << " " << limit;
+            }
+            for (std::size_t limit = from; limit <= text.size(); ++limit) {
+                std::size_t end = from;
+                while (end < limit && detail::InDomainClass(data[end])) {
+                    ++end;
+                }
+                ASSERT_EQ(detail::DomainRunEnd(data, from, limit, text.size()), end)
+                    << from << " " << limit;
+                ASSERT_EQ(detail::DomainRunEnd(data, from, limit), end) << from << " " << limit;
+            }
+        }
+    }
+}
+
+TEST(Blocks, RunsEndWhereUnitWalksEnd) {
+    RunsEndWhereUnitWalksEnd<char>();
+    RunsEndWhereUnitWalksEnd<char16_t>();
+    RunsEndWhereUnitWalksEnd<char32_t>();
 }
 
 TEST(Blocks, BlocksCutAtSafeCutsGiveWhatTheWholeTextGives) {
