@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -48,16 +49,18 @@ bool TextReader::ReadWholeFile() {
         return false;
     }
     const auto size = static_cast<std::size_t>(opened_.size);
-    // A byte more than the file held when it was opened tells whether it has grown since.
-    heldBytes_.resize(size + 1);
-    const std::size_t got = ReadFullyAt(fd_.Get(), heldBytes_.data(), size + 1, 0, path_);
+    // A byte more than the file held when it was opened tells whether it has grown since. The
+    // buffer is not cleared first: the read fills what is used of it.
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size + 1);
+    const std::size_t got = ReadFullyAt(fd_.Get(), bytes.get(), size + 1, 0, path_);
     if (got > size) {
         // It grew: read by chunks from its start, as any file that does not fit in one.
-        std::string().swap(heldBytes_);
         return false;
     }
-    heldBytes_.resize(got);
-    format_ = FormatFromLeadingBytes(std::string_view(heldBytes_).substr(0, 4));
+    heldBytes_ = std::move(bytes);
+    heldSize_ = got;
+    format_ =
+        FormatFromLeadingBytes(std::string_view(heldBytes_.get(), std::min<std::size_t>(got, 4)));
     held_ = true;
     Rewind();
     return true;
@@ -127,12 +130,17 @@ bool TextReader::Next(std::basic_string<Unit>& chunk) {
 template <CodeUnit Unit>
 void TextReader::TakeHeldUnits(std::basic_string<Unit>& chunk) {
     const std::size_t start = static_cast<std::size_t>(read_);
-    const std::size_t bytes = heldBytes_.size() - start;
+    const char* const from = heldBytes_.get() + start;
+    const std::size_t bytes = heldSize_ - start;
     const std::size_t whole = bytes / sizeof(Unit);
-    chunk.resize(whole);
-    std::memcpy(chunk.data(), heldBytes_.data() + start, whole * sizeof(Unit));
-    trailing_.assign(heldBytes_, start + whole * sizeof(Unit), bytes - whole * sizeof(Unit));
-    read_ = heldBytes_.size();
+    if constexpr (sizeof(Unit) == 1) {
+        chunk.assign(from, whole);
+    } else {
+        chunk.resize(whole);
+        std::memcpy(chunk.data(), from, whole * sizeof(Unit));
+    }
+    trailing_.assign(from + whole * sizeof(Unit), bytes - whole * sizeof(Unit));
+    read_ = heldSize_;
     atEnd_ = true;
 }
 

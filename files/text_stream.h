@@ -84,7 +84,8 @@ private:
     bool atEnd_ = false;
     std::uint64_t read_ = 0;  // bytes read from the file's start, mark included
     bool held_ = false;
-    std::string heldBytes_;  // the whole file, mark included, when held_
+    std::unique_ptr<char[]> heldBytes_;  // the whole file, mark included, when held_
+    std::size_t heldSize_ = 0;
 };
 
 // An open descriptor handed to a TextWriter, which then owns it; name is what its error
