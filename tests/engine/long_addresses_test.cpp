@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/address_table.h"
+#include "engine/detail/address_table.h"
 #include "engine/streaming_lister.h"
 #include "engine/streaming_masker.h"
 #include "sample_texts.h"
@@ -205,6 +206,36 @@ TEST(LongAddresses, LongAddressIsNotHeldBack) {
     const std::u32string shortMasked =
         samples::Widen<char32_t>("b" + std::string(299999, '.') + "@Example.COM");
     EXPECT_EQ(shortMask.copy, U"Mail " + shortMasked + U". and " + shortMasked + U"\n");
+}
+
+// A digest alone masks nothing: an occurrence is masked only once its text is that of the
+// address's first spelling, read again. The entry here claims the digest of one address and the
+// place of another of the same shape, as two texts of equal digest would.
+TEST(LongAddresses, DigestAloneMasksNothing) {
+    const std::string first = std::string(200, 'a') + "@example.com";
+    const std::string second = std::string(199, 'a') + "b@example.com";
+    const std::string text = first + " " + second + "\n";
+    const UnitSource<char> source = [&text](std::uint64_t offset, char* units, std::size_t count) {
+        return offset >= text.size() ? 0 : text.copy(units, count, offset);
+    };
+    AddressTable listed;
+    StreamingLister<char> lister(listed);
+    lister.CarryAtMost(100, source);
+    lister.KeepByPlaceBeyond(100);
+    lister.Feed(text);
+    lister.Finish();
+    const std::vector<detail::LongAddress>& entries = listed.impl().longAddresses.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    detail::LongAddress forged = entries[1];
+    forged.place = entries[0].place;
+    AddressTable table;
+    table.impl().longAddresses.Add(forged);
+    StreamingMasker<char> masker(table, MaskMode::FullMask);
+    masker.ReadAgainFrom(source);
+    std::string copy(masker.Feed(text));
+    copy += masker.Finish();
+    EXPECT_EQ(copy, text);
+    EXPECT_EQ(masker.Occurrences(), 0u);
 }
 
 // A text that changed since it was listed is a failure, not a guess.
