@@ -122,6 +122,30 @@ auto BlockUnits(const Block& block) {
     return std::basic_string_view<Unit>(block.text).substr(block.start);
 }
 
+// Masks a block's units in place, from its start on, with both recognisers, and notes what it
+// found there for the file's counts.
+template <class Block>
+void MaskBlock(const AddressTable& table, ByteText bytes, MaskMode mode, bool extended,
+               Block& block) {
+    using Unit = typename decltype(block.text)::value_type;
+    block.extendedAddresses.clear();
+    typename ExtendedScanner<Unit>::Listener noteAddress;
+    if (extended) {
+        noteAddress = [&block](const FoundAddress<Unit>& found) {
+            block.extendedAddresses.push_back(detail::FoldedHash(found.text));
+        };
+    }
+    block.occurrences = 0;
+    if (!table.empty()) {
+        StreamingMasker<Unit> masker(table, mode);
+        masker.MaskInPlace(block.text, block.start);
+        block.occurrences = masker.Occurrences();
+    }
+    ExtendedScanner<Unit> scanner(bytes, mode, extended, std::move(noteAddress));
+    scanner.MaskInPlace(block.text, block.start);
+    block.unmasked = scanner.Unmasked();
+}
+
 // A block that the thread working on it reads from the file itself: the units of chunk number
 // chunk from just after its first safe cut (the text's start for the first chunk) to just after
 // the next chunk's first safe cut (the text's end for the last chunk). These are the blocks of
@@ -302,22 +326,7 @@ bool FileMasking::WritePassPlaced(TextWriter& writer, MaskMode mode, FileCounts&
             if (block.uncut || block.shorter) {
                 return;
             }
-            block.extendedAddresses.clear();
-            typename ExtendedScanner<Unit>::Listener noteAddress;
-            if (extended) {
-                noteAddress = [&block](const FoundAddress<Unit>& found) {
-                    block.extendedAddresses.push_back(detail::FoldedHash(found.text));
-                };
-            }
-            block.occurrences = 0;
-            if (!table.empty()) {
-                StreamingMasker<Unit> masker(table, mode);
-                masker.MaskInPlace(block.text, block.start);
-                block.occurrences = masker.Occurrences();
-            }
-            ExtendedScanner<Unit> scanner(bytes, mode, extended, std::move(noteAddress));
-            scanner.MaskInPlace(block.text, block.start);
-            block.unmasked = scanner.Unmasked();
+            MaskBlock(table, bytes, mode, extended, block);
             writer.WriteAt(block.first + block.start, block.text.data() + block.start,
                            block.end - block.start);
         });
@@ -465,22 +474,7 @@ bool FileMasking::WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCount
     std::optional<BlockWorkers<MaskedBlock<Unit>>> workers;
     try {
         workers.emplace(threads_, [&table, bytes, mode, extended](MaskedBlock<Unit>& block) {
-            block.extendedAddresses.clear();
-            typename ExtendedScanner<Unit>::Listener noteAddress;
-            if (extended) {
-                noteAddress = [&block](const FoundAddress<Unit>& found) {
-                    block.extendedAddresses.push_back(detail::FoldedHash(found.text));
-                };
-            }
-            block.occurrences = 0;
-            if (!table.empty()) {
-                StreamingMasker<Unit> masker(table, mode);
-                masker.MaskInPlace(block.text, block.start);
-                block.occurrences = masker.Occurrences();
-            }
-            ExtendedScanner<Unit> scanner(bytes, mode, extended, std::move(noteAddress));
-            scanner.MaskInPlace(block.text, block.start);
-            block.unmasked = scanner.Unmasked();
+            MaskBlock(table, bytes, mode, extended, block);
         });
     } catch (const std::system_error&) {
         return false;
