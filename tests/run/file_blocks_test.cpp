@@ -15,14 +15,11 @@ namespace {
 
 using test::EncodeFile;
 using test::FormatName;
+using test::kAllFormats;
 using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 using ::testing::ElementsAre;
-
-constexpr TextFormat kAllFormats[] = {TextFormat::Ansi,    TextFormat::Utf8,
-                                      TextFormat::Utf16Le, TextFormat::Utf16Be,
-                                      TextFormat::Utf32Le, TextFormat::Utf32Be};
 
 // Pieces that a file cut into blocks must get right wherever the cuts fall: addresses right
 // before and after every kind of separator, one address spelled in several letter cases (the

@@ -19,13 +19,10 @@ namespace {
 
 using test::EncodeFile;
 using test::FormatName;
+using test::kAllFormats;
 using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
-
-constexpr TextFormat kAllFormats[] = {TextFormat::Ansi,    TextFormat::Utf8,
-                                      TextFormat::Utf16Le, TextFormat::Utf16Be,
-                                      TextFormat::Utf32Le, TextFormat::Utf32Be};
 
 std::u32string Repeat(std::u32string_view piece, std::size_t times) {
     std::u32string text;

@@ -27,6 +27,7 @@ namespace {
 
 using test::EncodeFile;
 using test::FormatName;
+using test::kAllFormats;
 using test::ReadBytes;
 using test::TempFolder;
 using test::ThrownSystemError;
@@ -52,10 +53,6 @@ constexpr std::u32string_view kFullLine =
     U"From: xxxxxxxx@xxxxx.com <xxx@xxxxxxx.org>; cc xxxxxxxx@xxxxx.com.\r\n";
 constexpr std::u32string_view kShortLine =
     U"From: J.......@mails.com <a..@example.org>; cc J.......@mails.com.\r\n";
-
-constexpr TextFormat kAllFormats[] = {TextFormat::Ansi,    TextFormat::Utf8,
-                                      TextFormat::Utf16Le, TextFormat::Utf16Be,
-                                      TextFormat::Utf32Le, TextFormat::Utf32Be};
 
 class ChunkEdgeTest
     : public ::testing::TestWithParam<std::tuple<TextFormat, std::size_t, MaskMode>> {};

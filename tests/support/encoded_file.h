@@ -8,6 +8,11 @@
 
 namespace veilmark::test {
 
+// Every format a text file may have, for tests that go through them all.
+inline constexpr TextFormat kAllFormats[] = {TextFormat::Ansi,    TextFormat::Utf8,
+                                             TextFormat::Utf16Le, TextFormat::Utf16Be,
+                                             TextFormat::Utf32Le, TextFormat::Utf32Be};
+
 // Whether the units of a format of more than one byte are stored most significant byte first.
 inline bool IsBigEndian(TextFormat format) {
     return UnitWidth(format) > 1 && MarkBytes(format).front() != '\xFF';
