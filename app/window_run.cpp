@@ -93,6 +93,9 @@ WindowRun::WindowRun(WindowThreadCalls& calls, Dialogs& dialogs, BusySign& busy,
       listCount_(std::move(listCount)),
       observer_(std::make_unique<Observer>(*this)) {
     bar_.setRange(0, 100);
+    // Each update asks for the next one, so a tick that the event loop held back cannot be
+    // followed at once by the one scheduled after it.
+    progressTimer_.setSingleShot(true);
     progressTimer_.setInterval(kProgressIntervalMs);
     QObject::connect(&progressTimer_, &QTimer::timeout, [this] { ShowProgress(); });
     ShowResting();
@@ -151,10 +154,10 @@ void WindowRun::ShowProgress() {
     if (!holdsBusy_) {
         holdsBusy_ = true;
         busy_.BeginBusy();
-        progressTimer_.start();
     }
     bar_.SetCaption(QStringLiteral("Processing: ") + fileName);
     bar_.setValue(ProgressPercent(entry - 1, share, listCount_()));
+    progressTimer_.start();
 }
 
 void WindowRun::ShowResting() {
