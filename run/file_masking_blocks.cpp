@@ -146,6 +146,48 @@ void MaskBlock(const AddressTable& table, ByteText bytes, MaskMode mode, bool ex
     block.unmasked = scanner.Unmasked();
 }
 
+// Lists a block, then leaves out what the file's table already holds; the table is looked up
+// only while no block is being added to it.
+template <CodeUnit Unit>
+void ListBlock(BlockLister<Unit>& lister, std::basic_string_view<Unit> units, ReadWriteGate& gate,
+               const AddressTable& table) {
+    lister.List(units);
+    const std::shared_lock reading(gate);
+    lister.LeaveOutListed(table);
+}
+
+// What the masked blocks and runs of one file add up to.
+struct MaskedTally {
+    std::uint64_t occurrences = 0;
+    std::uint64_t unmasked = 0;
+    std::unordered_set<std::uint64_t> extendedAddresses;
+
+    template <class Block>
+    void Add(const Block& block) {
+        occurrences += block.occurrences;
+        unmasked += block.unmasked;
+        extendedAddresses.insert(block.extendedAddresses.begin(), block.extendedAddresses.end());
+    }
+
+    void Into(FileCounts& counts, bool extended) const {
+        counts.occurrences = occurrences;
+        if (extended) {
+            counts.occurrences += unmasked;
+            counts.addresses += extendedAddresses.size();
+        } else {
+            counts.leftAsIs = unmasked;
+        }
+    }
+};
+
+// Whether the file holds units past units now: read once its blocks were read by their places.
+template <CodeUnit Unit>
+bool HoldsUnitsPast(TextReader& reader, std::uint64_t units) {
+    reader.SkipTo(units);
+    std::basic_string<Unit> more;
+    return reader.Next(more);
+}
+
 // A block that the thread working on it reads from the file itself: the units of chunk number
 // chunk from just after its first safe cut (the text's start for the first chunk) to just after
 // the next chunk's first safe cut (the text's end for the last chunk). These are the blocks of
@@ -262,9 +304,7 @@ bool FileMasking::ListPassPlaced() {
             if (block.uncut || block.shorter) {
                 return;
             }
-            block.lister.List(PlacedUnits(block));
-            const std::shared_lock reading(gate);
-            block.lister.LeaveOutListed(addresses_);
+            ListBlock(block.lister, PlacedUnits(block), gate, addresses_);
         });
     } catch (const std::system_error&) {
         return false;
@@ -299,9 +339,7 @@ bool FileMasking::ListPassPlaced() {
     }
     // A file that holds more units now than when it was opened has changed; the bytes after the
     // last whole unit are read as the sequential pass reads them.
-    reader_.SkipTo(units);
-    std::basic_string<Unit> more;
-    if (reader_.Next(more)) {
+    if (HoldsUnitsPast<Unit>(reader_, units)) {
         ThrowInputChanged();
     }
     listedUnits_ = units;
@@ -335,18 +373,14 @@ bool FileMasking::WritePassPlaced(TextWriter& writer, MaskMode mode, FileCounts&
     }
     writer.SkipUnits(units);
 
-    std::uint64_t occurrences = 0;
-    std::uint64_t unmasked = 0;
-    std::unordered_set<std::uint64_t> extendedAddresses;
+    MaskedTally tally;
     std::uint64_t done = 0;
     const auto tallyBlock = [&](PlacedMaskedBlock<Unit>& block) {
         // The listing pass found a safe cut in every chunk of this very file.
         if (block.shorter || block.uncut) {
             ThrowInputChanged();
         }
-        occurrences += block.occurrences;
-        unmasked += block.unmasked;
-        extendedAddresses.insert(block.extendedAddresses.begin(), block.extendedAddresses.end());
+        tally.Add(block);
         done += PlacedUnits(block).size();
         TellShare(listedUnits_ + done);
     };
@@ -357,16 +391,8 @@ bool FileMasking::WritePassPlaced(TextWriter& writer, MaskMode mode, FileCounts&
     }
     workers->Drain(tallyBlock);
 
-    counts.occurrences = occurrences;
-    if (extended_) {
-        counts.occurrences += unmasked;
-        counts.addresses += extendedAddresses.size();
-    } else {
-        counts.leftAsIs = unmasked;
-    }
-    reader_.SkipTo(units);
-    std::basic_string<Unit> more;
-    if (reader_.Next(more) || reader_.TrailingBytes() != listedTrailing_) {
+    tally.Into(counts, extended_);
+    if (HoldsUnitsPast<Unit>(reader_, units) || reader_.TrailingBytes() != listedTrailing_) {
         ThrowInputChanged();
     }
     return true;
@@ -393,9 +419,7 @@ bool FileMasking::ListPassInBlocks() {
     std::optional<BlockWorkers<ListedBlock<Unit>>> workers;
     try {
         workers.emplace(threads_, [&](ListedBlock<Unit>& block) {
-            block.lister.List(BlockUnits(block));
-            const std::shared_lock reading(gate);
-            block.lister.LeaveOutListed(addresses_);
+            ListBlock(block.lister, BlockUnits(block), gate, addresses_);
         });
     } catch (const std::system_error&) {
         return false;
@@ -480,15 +504,11 @@ bool FileMasking::WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCount
         return false;
     }
 
-    std::uint64_t occurrences = 0;
-    std::uint64_t unmasked = 0;
-    std::unordered_set<std::uint64_t> extendedAddresses;
+    MaskedTally tally;
     std::uint64_t done = 0;
     const auto writeBlock = [&](MaskedBlock<Unit>& block) {
         writer.Write(BlockUnits(block));
-        occurrences += block.occurrences;
-        unmasked += block.unmasked;
-        extendedAddresses.insert(block.extendedAddresses.begin(), block.extendedAddresses.end());
+        tally.Add(block);
         done += BlockUnits(block).size();
         TellShare(listedUnits_ + done);
     };
@@ -498,9 +518,7 @@ bool FileMasking::WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCount
         FileMasking& masking;
         TextWriter& writer;
         MaskMode mode;
-        std::uint64_t& occurrences;
-        std::uint64_t& unmasked;
-        std::unordered_set<std::uint64_t>& extendedAddresses;
+        MaskedTally& tally;
         std::uint64_t& done;
         std::optional<StreamingMasker<Unit>> masker;
         std::optional<ExtendedScanner<Unit>> scanner;
@@ -509,7 +527,7 @@ bool FileMasking::WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCount
             typename ExtendedScanner<Unit>::Listener noteAddress;
             if (masking.extended_) {
                 noteAddress = [this](const FoundAddress<Unit>& found) {
-                    extendedAddresses.insert(detail::FoldedHash(found.text));
+                    tally.extendedAddresses.insert(detail::FoldedHash(found.text));
                 };
             }
             scanner.emplace(ByteTextOf(masking.reader_.Format()), mode, masking.extended_,
@@ -527,14 +545,14 @@ bool FileMasking::WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCount
         void End() {
             if (masker) {
                 writer.Write(scanner->Feed(masker->Finish()));
-                occurrences += masker->Occurrences();
+                tally.occurrences += masker->Occurrences();
             }
             writer.Write(scanner->Finish());
-            unmasked += scanner->Unmasked();
+            tally.unmasked += scanner->Unmasked();
             masker.reset();
             scanner.reset();
         }
-    } run{*this, writer, mode, occurrences, unmasked, extendedAddresses, done, {}, {}};
+    } run{*this, writer, mode, tally, done, {}, {}};
 
     ReadAhead<Unit> chunks(reader_, chunkUnits_);
     std::uint64_t units = 0;
@@ -546,13 +564,7 @@ bool FileMasking::WritePassInBlocks(TextWriter& writer, MaskMode mode, FileCount
         ThrowInputChanged();
     }
 
-    counts.occurrences = occurrences;
-    if (extended_) {
-        counts.occurrences += unmasked;
-        counts.addresses += extendedAddresses.size();
-    } else {
-        counts.leftAsIs = unmasked;
-    }
+    tally.Into(counts, extended_);
     if (units != listedUnits_ || reader_.TrailingBytes() != listedTrailing_) {
         ThrowInputChanged();
     }
