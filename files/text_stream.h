@@ -118,7 +118,7 @@ public:
     void Close();
 
     // The file takes writes at any place (a regular file), as SkipUnits and WriteAt need.
-    bool TakesWritesAt() const { return takesWritesAt_; }
+    bool TakesWritesAt() const;
     // Leaves room for units units after what was written so far, for WriteAt to fill; Write goes
     // on after them. Throws std::system_error.
     void SkipUnits(std::uint64_t units);
@@ -142,7 +142,6 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t buffered_ = 0;
     std::exception_ptr failure_;
-    bool takesWritesAt_ = false;
     std::uint64_t room_ = 0;  // the byte where the room SkipUnits left begins
 };
 

@@ -36,7 +36,6 @@ TextWriter::TextWriter(const std::string& path, TextFormat format)
         const int error = errno;
         ThrowSystemError(error, "cannot create file " + path_);
     }
-    takesWritesAt_ = true;
     const std::string_view mark = MarkBytes(format_);
     Append(mark.data(), mark.size());
 }
@@ -46,8 +45,7 @@ TextWriter::TextWriter(AdoptedDescriptor descriptor, TextFormat format)
       fd_(descriptor.fd),
       stop_(descriptor.stop),
       format_(format),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes)),
-      takesWritesAt_(IsRegularFile(fd_.Get())) {
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes)) {
     const std::string_view mark = MarkBytes(format_);
     Append(mark.data(), mark.size());
 }
@@ -144,6 +142,11 @@ template void TextWriter::Write<char32_t>(std::u32string_view units);
 void TextWriter::WriteTrailingBytes(std::string_view bytes) {
     CheckUsable();
     Append(bytes.data(), bytes.size());
+}
+
+// Asked only by a pass that would write in place, so that small results pay no look at the file.
+bool TextWriter::TakesWritesAt() const {
+    return IsRegularFile(fd_.Get());
 }
 
 void TextWriter::SkipUnits(std::uint64_t units) {
